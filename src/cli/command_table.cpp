@@ -1,0 +1,105 @@
+#include "cli/command_table.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "commands/commands.h"
+
+namespace zeb {
+namespace {
+
+// clang-format off
+constexpr std::initializer_list<command_row> cmds = {
+    {"add", "ad", "new", nullptr,
+     "Add a new file/directory to the repository"},
+    {"admin", "adm", "rcs", nullptr,
+     "Administration front end for rcs"},
+    {"annotate", "ann", "", nullptr,
+     "Show last revision where each line was modified"},
+    {"checkout", "co", "get", nullptr,
+     "Checkout sources for editing"},
+    {"commit", "ci", "com", nullptr,
+     "Check files into the repository"},
+    {"diff", "di", "dif", nullptr,
+     "Show differences between revisions"},
+    {"edit", "", "", nullptr,
+     "Get ready to edit a watched file"},
+    {"editors", "", "", nullptr,
+     "See who is editing a watched file"},
+    {"export", "exp", "ex", nullptr,
+     "Export sources from ZEB, similar to checkout"},
+    {"history", "hi", "his", nullptr,
+     "Show repository access history"},
+    {"import", "im", "imp", nullptr,
+     "Import sources into ZEB, using vendor branches"},
+    {"init", "", "", nullptr,
+     "Create a ZEB repository if it doesn't exist"},
+    {"log", "lo", "rlog", nullptr,
+     "Print out history information for files"},
+    {"login", "logon", "lgn", nullptr,
+     "Prompt for password for authenticating server."},
+    {"logout", "", "", nullptr,
+     "Removes entry in .zebpass for remote repository."},
+    {"rdiff", "patch", "pa", nullptr,
+     "Create 'patch' format diffs between releases"},
+    {"release", "re", "rel", nullptr,
+     "Indicate that a Module is no longer in use"},
+    {"remove", "rm", "delete", nullptr,
+     "Remove an entry from the repository"},
+    {"status", "st", "stat", nullptr,
+     "Display status information on checked out files"},
+    {"rtag", "rt", "rfreeze", nullptr,
+     "Add a symbolic tag to a module"},
+    {"tag", "ta", "freeze", nullptr,
+     "Add a symbolic tag to checked out version of files"},
+    {"unedit", "", "", nullptr,
+     "Undo an edit command"},
+    {"update", "up", "upd", nullptr,
+     "Bring work tree in sync with repository"},
+    {"watch", "", "", nullptr,
+     "Set watches"},
+    {"watchers", "", "", nullptr,
+     "See who is watching a file"},
+};
+// clang-format on
+
+}  // namespace
+
+const command_row* find_command(std::string_view word) {
+  if (word.empty()) return nullptr;
+  for (const command_row& row : cmds) {
+    if (!row.handler) continue;
+    if (word == row.name || word == row.first_nickname || word == row.second_nickname) return &row;
+  }
+  return nullptr;
+}
+
+CommandAttributes lookup_command_attribute(std::string_view name) {
+  constexpr std::array leave_root_file = {"checkout", "init",    "login", "logout",
+                                          "rdiff",    "release", "rtag"};
+  return {.uses_root_file = name != "import",
+          .may_rewrite_root = std::ranges::find(leave_root_file, name) == leave_root_file.end()};
+}
+
+std::string cmd_usage() {
+  std::vector<std::string> lines;
+  for (const command_row& row : cmds) {
+    lines.push_back(format("        %-12s %s\n", row.name, row.summary));
+  }
+  std::ranges::sort(lines);
+  std::string text = "ZEB commands are:\n";
+  for (const std::string& line : lines) text += line;
+  return text + more_help;
+}
+
+std::string cmd_synonyms() {
+  std::string text = "ZEB command synonyms are:\n";
+  for (const command_row& row : cmds) {
+    if (*row.first_nickname == '\0') continue;
+    text += format("        %-12s %s %s\n", row.name, row.first_nickname, row.second_nickname);
+  }
+  return text + more_help;
+}
+
+}  // namespace zeb

@@ -1,0 +1,172 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/messages.h"
+#include "base/settings.h"
+#include "platform/hosts/conventions.h"
+
+namespace zeb {
+namespace {
+
+constexpr std::size_t buffer_size = 64 * std::size_t{1024};
+
+bool converts_line_ends(Mode mode) { return mode == Mode::text && host.crlf_line_ends; }
+
+File open_with(const std::string& path, int flags, Mode mode, mode_t permissions) {
+  return {Descriptor(::open(path.c_str(), flags | O_CLOEXEC, permissions)), mode};
+}
+
+}  // namespace
+
+std::string from_disk(std::string bytes, Mode mode) {
+  if (converts_line_ends(mode)) return replace_all(bytes, "\r\n", "\n");
+  return bytes;
+}
+
+Descriptor::~Descriptor() {
+  const ScopedValue keep_errno(errno, errno);
+  close();
+}
+
+bool Descriptor::close() { return number_ < 0 || ::close(std::exchange(number_, -1)) == 0; }
+
+std::optional<std::size_t> block_read(int descriptor, std::span<char> buffer) {
+  std::size_t total = 0;
+  while (total < buffer.size()) {
+    const ssize_t count = ::read(descriptor, buffer.data() + total, buffer.size() - total);
+    if (count == 0) break;
+    if (count > 0) {
+      total += static_cast<std::size_t>(count);
+    } else if (errno != EINTR) {
+      return std::nullopt;
+    }
+  }
+  return total;
+}
+
+bool block_write(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+    if (count >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+File File::open(const std::string& path, Mode mode) { return open_with(path, O_RDONLY, mode, 0); }
+
+File File::create(const std::string& path, Mode mode, mode_t permissions) {
+  return open_with(path, O_WRONLY | O_CREAT | O_TRUNC, mode, permissions);
+}
+
+File File::create_new(const std::string& path, Mode mode, mode_t permissions) {
+  return open_with(path, O_WRONLY | O_CREAT | O_EXCL, mode, permissions);
+}
+
+File File::append(const std::string& path, Mode mode) {
+  return open_with(path, O_WRONLY | O_CREAT | O_APPEND, mode, 0666);
+}
+
+std::optional<struct stat> File::status() const {
+  struct stat status;
+  if (::fstat(descriptor(), &status) != 0) return std::nullopt;
+  return status;
+}
+
+MaybeString File::read_all() {
+  const auto known = status();
+  if (!known) return std::nullopt;
+  // One byte more than expected, so that a file of the expected size shows its end at once.
+  std::string bytes(static_cast<std::size_t>(known->st_size) + 1, '\0');
+  std::size_t length = 0;
+  for (;;) {
+    const auto count = block_read(descriptor(), std::span(bytes).subspan(length));
+    if (!count) return std::nullopt;
+    length += *count;
+    if (length < bytes.size()) break;
+    bytes.resize(length + length / 2 + buffer_size);
+  }
+  bytes.resize(length);
+  return from_disk(std::move(bytes), mode_);
+}
+
+void File::write(std::string_view bytes) {
+  if (converts_line_ends(mode_)) return write_unchanged(replace_all(bytes, "\n", "\r\n"));
+  write_unchanged(bytes);
+}
+
+void File::write_unchanged(std::string_view bytes) {
+  if (pending_.size() + bytes.size() > buffer_size) {
+    write_through(pending_);
+    pending_.clear();
+    if (bytes.size() > buffer_size) return write_through(bytes);
+  }
+  pending_.append(bytes);
+}
+
+void File::write_through(std::string_view bytes) {
+  if (failure_ == 0 && !block_write(descriptor(), bytes)) failure_ = errno;
+}
+
+bool File::flush() {
+  write_through(pending_);
+  pending_.clear();
+  if (failure_ != 0) errno = failure_;
+  return failure_ == 0;
+}
+
+bool File::sync() {
+  if (flush() && ::fsync(descriptor()) != 0) failure_ = errno;
+  return failure_ == 0;
+}
+
+bool File::close() {
+  write_through(pending_);
+  pending_.clear();
+  if (!descriptor_.close() && failure_ == 0) failure_ = errno;
+  return flush();
+}
+
+File open_file(const std::string& path, Mode mode) {
+  File file = File::open(path, mode);
+  if (!file) fatal(errno, "cannot open %s", path.c_str());
+  return file;
+}
+
+File create_file(const std::string& path, Mode mode) {
+  File file = File::create(path, mode);
+  if (!file) fatal(errno, "cannot open %s", path.c_str());
+  return file;
+}
+
+std::string get_file(const MaybeString& path, const std::string& shown, Mode mode) {
+  if (path) {
+    struct stat status;
+    if (::stat(path->c_str(), &status) != 0) fatal(errno, "can't stat %s", shown.c_str());
+    if (!S_ISREG(status.st_mode)) return {};
+  }
+  File file = path ? open_file(*path, mode) : File(Descriptor(::dup(STDIN_FILENO)), mode);
+  MaybeString contents = file.read_all();
+  if (!contents) fatal(errno, "can't read %s", shown.c_str());
+  if (!file.close()) error(errno, "cannot close %s", shown.c_str());
+  return std::move(*contents);
+}
+
+MaybeString read_optional_file(const std::string& path) {
+  File file = File::open(path, Mode::binary);
+  if (!file) {
+    if (errno != ENOENT) error(errno, "cannot open %s", path.c_str());
+    return std::nullopt;
+  }
+  MaybeString contents = file.read_all();
+  if (!contents) error(errno, "cannot read %s", path.c_str());
+  if (!file.close()) error(errno, "cannot close %s", path.c_str());
+  return contents;
+}
+
+}  // namespace zeb

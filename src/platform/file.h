@@ -1,0 +1,103 @@
+// Open files, and reading or writing a whole file at once. Nothing here looks at -n.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/sink.h"
+#include "base/strings.h"
+
+namespace zeb {
+
+/// Text has the host's line ends on disk and LF in memory; binary bytes pass unchanged.
+enum class Mode { text, binary };
+
+/// What reading these bytes from a file would give.
+std::string from_disk(std::string bytes, Mode mode);
+
+/// Owns a file descriptor. None of ours is inherited by child programs.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int number) : number_(number) {}
+  Descriptor(Descriptor&& other) noexcept : number_(std::exchange(other.number_, -1)) {}
+  Descriptor& operator=(Descriptor other) noexcept {
+    std::swap(number_, other.number_);
+    return *this;
+  }
+  ~Descriptor();
+
+  explicit operator bool() const { return number_ >= 0; }
+  int number() const { return number_; }
+
+  /// False, with `errno` set, if the system reports a failure.
+  bool close();
+
+ private:
+  int number_ = -1;
+};
+
+/// Reads until `buffer` is full or the file ends, and returns how many bytes there were.
+/// On failure it returns nothing, and `errno` says why.
+std::optional<std::size_t> block_read(int descriptor, std::span<char> buffer);
+
+/// Writes all the bytes; false, with `errno` set, if it cannot.
+bool block_write(int descriptor, std::string_view bytes);
+
+/// An open file. It prints nothing: a failure is a false or absent result with `errno` set.
+/// Writes are buffered, and their first failure is kept for `flush` and `close` to report.
+/// What is still in the buffer when a file is destroyed without `close` is dropped.
+class File : public Sink {
+ public:
+  File() = default;
+  File(Descriptor descriptor, Mode mode) : descriptor_(std::move(descriptor)), mode_(mode) {}
+
+  static File open(const std::string& path, Mode mode);
+  /// Creates the file or empties it. The umask applies to the `permissions`.
+  static File create(const std::string& path, Mode mode, mode_t permissions = 0666);
+  /// Fails if anything has that name, a symbolic link included.
+  static File create_new(const std::string& path, Mode mode, mode_t permissions = 0666);
+  /// Creates the file if need be. Each `flush` adds its bytes at the end in one piece.
+  static File append(const std::string& path, Mode mode);
+
+  explicit operator bool() const { return static_cast<bool>(descriptor_); }
+  int descriptor() const { return descriptor_.number(); }
+  std::optional<struct stat> status() const;
+
+  /// Everything from the present position on.
+  MaybeString read_all();
+
+  void write(std::string_view bytes) override;
+  [[nodiscard]] bool flush();
+  /// Flushes, and waits until the bytes have reached the disk.
+  [[nodiscard]] bool sync();
+  [[nodiscard]] bool close();
+
+ private:
+  void write_unchanged(std::string_view bytes);
+  void write_through(std::string_view bytes);
+
+  Descriptor descriptor_;
+  Mode mode_ = Mode::binary;
+  std::string pending_;
+  int failure_ = 0;
+};
+
+/// The same, where a failure is fatal: "cannot open %s".
+File open_file(const std::string& path, Mode mode);
+File create_file(const std::string& path, Mode mode);
+
+/// The contents of a regular file, and nothing for any other kind. Without a `path`, standard
+/// input. Failures are fatal, and call the file `shown`.
+std::string get_file(const MaybeString& path, const std::string& shown, Mode mode);
+
+/// The contents of a line file that need not exist; `split_lines` takes it apart. Any other
+/// failure is a warning: "cannot open %s" or "cannot read %s".
+MaybeString read_optional_file(const std::string& path);
+
+}  // namespace zeb

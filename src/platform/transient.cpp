@@ -1,0 +1,86 @@
+#include "platform/transient.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "base/messages.h"
+#include "base/settings.h"
+#include "platform/filesystem.h"
+#include "platform/paths.h"
+#include "platform/signals.h"
+#include "platform/users.h"
+
+namespace zeb {
+namespace {
+
+/// Short whatever the target's name, and covered by the built-in ignore list.
+std::string private_sibling(const std::string& target) {
+  const std::string name = format(".#new.%s.%ld", hostname().c_str(), long{::getpid()});
+  return target.substr(0, slashify(target).rfind('/') + 1) + name;
+}
+
+File create_sibling(const std::string& path, const ReplacementOptions& options) {
+  std::optional<ScopedUmask> exact;
+  if (options.permissions) exact.emplace(0);
+  const mode_t permissions = options.permissions.value_or(0666);
+  File file = File::create_new(path, options.mode, permissions);
+  if (file || errno != EEXIST || options.exclusive || ::unlink(path.c_str()) != 0) return file;
+  return File::create_new(path, options.mode, permissions);
+}
+
+}  // namespace
+
+Replacement::Replacement(std::string target, std::string sibling, const ReplacementOptions& options)
+    : target_(std::move(target)), sibling_(std::move(sibling)), durable_(options.durable) {
+  const CriticalSection section;
+  File::operator=(create_sibling(sibling_, options));
+  if (*this) leftover_ = Leftover::file(sibling_);
+}
+
+Replacement::Replacement(const std::string& target, const ReplacementOptions& options)
+    : Replacement(target, private_sibling(target), options) {}
+
+bool Replacement::finish() {
+  if (*this && durable_ && !sync()) return false;
+  return close();
+}
+
+void Replacement::commit() {
+  if (!leftover_ || !finish()) fatal(errno, "cannot write %s", sibling_.c_str());
+  // Once renamed, the sibling's name is free for others, and a signal must not remove it.
+  const CriticalSection section;
+  rename_file(sibling_, target_);
+  if (!settings().noexec) leftover_.keep();
+}
+
+TemporaryFile zeb_temp_name(Mode mode) {
+  std::string path = join_path(settings().Tmpdir, "zebXXXXXX");
+  if (!isabsolute(path)) path = join_path(settings().CurDir, path);
+  const CriticalSection section;
+  Descriptor descriptor(::mkostemp(path.data(), O_CLOEXEC));
+  if (!descriptor) fatal(errno, "cannot generate temporary filename");
+  return {File(std::move(descriptor), mode), path};
+}
+
+MovedAside::MovedAside(std::string original, std::string aside)
+    : original_(std::move(original)), aside_(std::move(aside)) {
+  const CriticalSection section;
+  rename_file(original_, aside_);
+  if (!settings().noexec) leftover_ = Leftover::moved(original_, aside_);
+}
+
+void MovedAside::restore() {
+  const CriticalSection section;
+  rename_file(aside_, original_);
+  leftover_.keep();
+}
+
+bool MovedAside::discard() {
+  const CriticalSection section;
+  leftover_.keep();
+  return unlink_file_dir(aside_);
+}
+
+}  // namespace zeb

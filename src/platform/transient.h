@@ -1,0 +1,90 @@
+// Files that exist only while some work is under way. Unless that work is declared finished,
+// every way out, a fatal error and a caught signal included, leaves the disk as it was.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/leftover.h"
+
+namespace zeb {
+
+struct ReplacementOptions {
+  Mode mode = Mode::text;
+  /// Exactly these from the start, whatever the umask. Otherwise those of any new file.
+  std::optional<mode_t> permissions = {};
+  /// The sibling is a lock file: if it exists it is someone else's, and creation fails.
+  /// Otherwise it is taken for the remains of a crash, and removed.
+  bool exclusive = false;
+  /// The bytes reach the disk before the rename.
+  bool durable = false;
+};
+
+/// New contents for `target`, written to a `sibling` and renamed over it by `commit`.
+/// Readers see the old contents or the new, never a mixture.
+///
+/// False, with `errno` set, if the sibling could not be created.
+class Replacement : public File {
+ public:
+  Replacement(std::string target, std::string sibling, const ReplacementOptions& options = {});
+  /// With a sibling that no other process would choose.
+  explicit Replacement(const std::string& target, const ReplacementOptions& options = {});
+
+  const std::string& sibling() const { return sibling_; }
+
+  /// Completes the sibling. False, with `errno` set, if any of it was not written.
+  [[nodiscard]] bool finish();
+
+  /// Finishes, and renames (not under -n). Failure is fatal.
+  void commit();
+
+ private:
+  std::string target_;
+  std::string sibling_;
+  bool durable_;
+  Leftover leftover_;
+};
+
+/// A new file in the temporary directory, open for writing, that only its owner can read.
+class TemporaryFile : public File {
+ public:
+  const std::string& path() const { return path_; }
+
+  /// Removes it now. False, with `errno` set, if that fails.
+  bool remove() { return leftover_.undo(); }
+
+  /// Leaves it for the user.
+  void keep() { leftover_.keep(); }
+
+ private:
+  friend TemporaryFile zeb_temp_name(Mode mode);
+  TemporaryFile(File file, const std::string& path)
+      : File(std::move(file)), path_(path), leftover_(Leftover::file(path)) {}
+
+  std::string path_;
+  Leftover leftover_;
+};
+
+/// Failure is fatal.
+TemporaryFile zeb_temp_name(Mode mode = Mode::text);
+
+/// Renames a file out of the way. It comes back, in place of whatever has taken its name,
+/// unless it is discarded. Nothing happens under -n.
+class [[nodiscard]] MovedAside {
+ public:
+  MovedAside(std::string original, std::string aside);
+
+  /// Brings it back now. Failure is fatal.
+  void restore();
+
+  /// Removes it. False, with `errno` set, if that fails.
+  bool discard();
+
+ private:
+  std::string original_;
+  std::string aside_;
+  Leftover leftover_;
+};
+
+}  // namespace zeb

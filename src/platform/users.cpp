@@ -1,0 +1,62 @@
+#include "platform/users.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "platform/hosts/conventions.h"
+
+namespace zeb {
+namespace {
+
+MaybeString text_of(const char* text) { return text ? MaybeString(text) : std::nullopt; }
+
+MaybeString home_of(const passwd* entry) { return text_of(entry ? entry->pw_dir : nullptr); }
+
+std::string find_caller() {
+  const uid_t user = ::getuid();
+  if (user == 0) {
+    // Several people may share the superuser's account; name the one who logged in.
+    MaybeString name = text_of(::getlogin());
+    if (!name) name = environment("LOGNAME");
+    if (!name) name = environment("USER");
+    if (name && !name->empty()) return *name;
+  }
+  return user_name(user);
+}
+
+}  // namespace
+
+MaybeString environment(const char* name) { return text_of(std::getenv(name)); }
+
+const std::string& getcaller() {
+  static const std::string caller = find_caller();
+  return caller;
+}
+
+std::string user_name(uid_t user) {
+  const passwd* entry = ::getpwuid(user);
+  return entry ? entry->pw_name : format("uid%lu", static_cast<unsigned long>(user));
+}
+
+MaybeString get_homedir() {
+  if (MaybeString home = environment("HOME")) return home;
+  return home_of(::getpwuid(::getuid()));
+}
+
+MaybeString home_directory_of(const std::string& user) { return home_of(::getpwnam(user.c_str())); }
+
+const std::string& hostname() {
+  static const std::string name = [] {
+    std::array<char, 257> buffer{};
+    ::gethostname(buffer.data(), buffer.size() - 1);
+    return std::string(buffer.data());
+  }();
+  return name;
+}
+
+const char* default_editor() { return host.default_editor; }
+
+}  // namespace zeb

@@ -1,0 +1,30 @@
+// Who runs the program, where, and in what environment.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "base/strings.h"
+
+namespace zeb {
+
+/// The value of an environment variable, if it is set.
+MaybeString environment(const char* name);
+
+/// The name of the calling user, as revisions, locks and history records give it.
+const std::string& getcaller();
+
+/// The name of a user, or "uid" and the number if there is none.
+std::string user_name(uid_t user);
+
+/// The caller's home directory: HOME, or else what the user database says.
+MaybeString get_homedir();
+MaybeString home_directory_of(const std::string& user);
+
+const std::string& hostname();
+
+/// The editor for those who have named none.
+const char* default_editor();
+
+}  // namespace zeb
