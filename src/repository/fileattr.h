@@ -1,0 +1,44 @@
+// Named attributes of the files of one repository directory, kept in its `ZEB/fileattr`.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/strings.h"
+
+namespace zeb {
+
+/// In place of a file's name: the attributes that files added later will get.
+inline constexpr std::string_view directory_defaults = "";
+
+/// The file is read when an attribute is first needed, and written only if one has changed.
+/// No failure here is fatal.
+class FileAttributes {
+ public:
+  /// For an empty `repository` there are no attributes, and nothing is ever written.
+  explicit FileAttributes(std::string repository);
+
+  MaybeString fileattr_get(std::string_view file, std::string_view name);
+  /// Removes the attribute when there is no `value`.
+  void fileattr_set(std::string_view file, std::string_view name, const MaybeString& value);
+
+  /// All of a file's attributes as one text.
+  MaybeString fileattr_getall(std::string_view file);
+  void fileattr_setall(std::string_view file, const MaybeString& attributes);
+
+  /// Gives a file that has just been added the directory's defaults.
+  void fileattr_newfile(std::string_view file);
+
+  /// Replaces the file in one step, if anything has changed and -n is not in force.
+  void fileattr_write();
+
+ private:
+  std::string repository_;
+};
+
+/// Sets `name` in a list of entries such as `a=1;b=2`, or removes it when there is no `value`.
+/// Nothing for a list that is left empty.
+MaybeString fileattr_modify(const MaybeString& list, std::string_view name,
+                            const MaybeString& value, char name_separator, char entry_separator);
+
+}  // namespace zeb

@@ -1,0 +1,38 @@
+// A text file of keys and values, held in memory: the modules file and `val-tags`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/list.h"
+
+namespace zeb {
+
+class mydbm {
+ public:
+  /// An empty store, to be saved as `path`.
+  explicit mydbm(std::string path) : path_(std::move(path)) {}
+
+  /// Nothing, with `errno` set, if the file cannot be opened. Faulty lines are reported.
+  static std::optional<mydbm> mydbm_open(const std::string& path);
+
+  const std::string* mydbm_fetch(std::string_view key) const { return entries_.findnode(key); }
+
+  /// A key that is present keeps its value, with a warning.
+  void mydbm_store(const std::string& key, std::string value);
+
+  /// In the order of the file.
+  const List<std::string>& entries() const { return entries_; }
+
+  /// Replaces the file in one step, if anything was stored. False, with `errno` set, if the new
+  /// file cannot be created.
+  bool mydbm_close();
+
+ private:
+  std::string path_;
+  List<std::string> entries_;
+  bool modified_ = false;
+};
+
+}  // namespace zeb

@@ -1,0 +1,48 @@
+// The `ZEB` directory that makes a directory part of a working copy.
+#pragma once
+
+#include <string>
+
+#include "workdir/sticky.h"
+
+namespace zeb {
+
+inline constexpr const char* entries_file = "ZEB/Entries";
+inline constexpr const char* static_file = "ZEB/Entries.Static";
+inline constexpr const char* repository_file = "ZEB/Repository";
+inline constexpr const char* tag_file = "ZEB/Tag";
+inline constexpr const char* notify_file = "ZEB/Notify";
+inline constexpr const char* checkin_prog_file = "ZEB/Checkin.prog";
+inline constexpr const char* update_prog_file = "ZEB/Update.prog";
+
+struct AdminSetup {
+  std::string directory = ".";  ///< The working directory to set up.
+  std::string update_dir = {};  ///< Its name in messages.
+  std::string repository;
+  Sticky sticky = {};
+  bool warn = false;  ///< A `ZEB` that cannot be made is not fatal.
+};
+
+/// Returns false only after the warning that `warn` asks for. Nothing happens under -n.
+bool Create_Admin(const AdminSetup& setup);
+
+/// Keeps updates of the current directory to the files that it has. Nothing happens under -n.
+void make_static();
+
+/// The repository directory of a working directory (the current one if empty), as an absolute
+/// path. Failure is fatal.
+std::string Name_Repository(const std::string& directory = {}, const std::string& update_dir = {});
+
+/// Where the description of an added file waits for its first commit.
+std::string description_file(const std::string& file);
+
+/// The repository directory for working directories that have none of their own; made on demand.
+std::string emptydir_name();
+
+enum class Absence { reported, allowed };
+
+/// Whether a working directory can be pruned: it holds nothing but `ZEB`, and no removal that
+/// has yet to be committed.
+bool isemptydir(const std::string& directory, Absence absence);
+
+}  // namespace zeb

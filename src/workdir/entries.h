@@ -1,0 +1,73 @@
+// `ZEB/Entries`: what the current directory knows about its files and subdirectories.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/list.h"
+#include "base/strings.h"
+#include "workdir/sticky.h"
+
+namespace zeb {
+
+struct Entnode {
+  enum class Kind { file, subdirectory };
+  Kind kind = Kind::file;
+  std::string name;
+  std::string version = {};    ///< `0` for an added file; `-` and the revision for a removed one.
+  std::string timestamp = {};  ///< A `time_stamp`, or a text that never equals one.
+  std::string options = {};
+  MaybeString tag = {};
+  MaybeString date = {};
+  MaybeString conflict = {};  ///< The file's time stamp after a merge with conflicts.
+};
+
+/// The stamp of a merged file's entry when the one it had would hide the merge.
+inline constexpr const char* merged_stamp = "Result of merge";
+
+/// The file's modification time as entries record it; nothing if there is no such file.
+MaybeString time_stamp(const std::string& file);
+
+/// The entries of the current directory, which must be current whenever they are changed.
+///
+/// Each change is appended to `ZEB/Entries.Log` at once, so nothing is lost if the program ends
+/// before `Entries_Close`. Under -n changes stay in memory.
+class Entries {
+ public:
+  /// With `aflag` (-A), sticky tags, dates and options are to be reset.
+  static Entries Entries_Open(bool aflag = false, const MaybeString& update_dir = {});
+
+  /// Folds the log into `ZEB/Entries`.
+  void Entries_Close();
+
+  /// The entry for this file name, or null. Valid until that entry is replaced or removed.
+  const Entnode* find(std::string_view name) const;
+  const List<Entnode>& all() const { return entries_; }
+
+  /// Adds or replaces a file's entry. The program will not end within the second of its stamps.
+  void Register(Entnode entry);
+  void Scratch_Entry(const std::string& name);
+
+  /// Whether every working subdirectory has an entry.
+  bool subdirs_known() const { return subdirs_known_; }
+  void Subdirs_Known();
+  void Subdir_Register(const std::string& name);
+  void Subdir_Deregister(const std::string& name);
+
+  bool aflag() const { return aflag_; }
+  /// The directory's own tag or date, as it was when the entries were opened.
+  const Sticky& sticky() const { return sticky_; }
+
+ private:
+  List<Entnode> entries_;
+  Sticky sticky_;
+  bool aflag_ = false;
+  bool subdirs_known_ = false;
+};
+
+/// The same for a directory whose entries are not open (the current one for an empty `parent`).
+/// Nothing happens if it is no working directory.
+void Subdir_Register(const std::string& parent, const std::string& name);
+void Subdir_Deregister(const std::string& parent, const std::string& name);
+
+}  // namespace zeb

@@ -1,0 +1,43 @@
+// Settings that files get by their names: a keyword mode, and whether they can be merged.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/strings.h"
+
+namespace zeb {
+
+struct wrap_rule {
+  std::string pattern;
+  MaybeString keyword_mode = {};  ///< Without `-k`.
+  bool merge_is_copy = false;
+};
+
+/// The first rule that matches a name decides, and the lasting rules come before a directory's.
+class Wrappers {
+ public:
+  /// Those of the repository, the user and the environment.
+  static Wrappers wrap_setup();
+
+  /// Adds a lasting rule from a line such as `*.png -k 'b'`.
+  void wrap_add(std::string_view line);
+
+  /// Takes the current directory's `.zebwrappers` in place of the previous directory's.
+  void enter_directory();
+
+  /// The keyword mode for this name, without `-k`.
+  MaybeString wrap_rcsoption(const std::string& name) const;
+  bool wrap_merge_is_copy(const std::string& name) const;
+
+  const std::vector<wrap_rule>& rules() const { return rules_; }
+
+ private:
+  std::vector<wrap_rule> rules_;
+};
+
+/// The line that gives a rule's keyword mode.
+std::string wrap_unparse_rcs_options(const wrap_rule& rule);
+
+}  // namespace zeb
