@@ -1,0 +1,44 @@
+// Keyword modes, and the expansion of keywords in a revision's text.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+#include "rcs/rcsnode.h"
+
+namespace zeb {
+
+enum class KeywordMode { kv, kvl, k, v, o, b };
+
+/// The modes' names, in the same order.
+inline constexpr std::array<std::string_view, 6> kflags = {"kv", "kvl", "k", "v", "o", "b"};
+
+/// `-k` and the mode. Anything but a mode ends the program with a list of them.
+std::string RCS_check_kflag(std::string_view mode);
+
+/// The mode that `options` ask for (`-k` and a mode), else the file's own, else kv.
+KeywordMode keyword_mode(const rcsnode& rcs, std::string_view options);
+
+/// How the working file is read and written under these `options`.
+Mode working_file_mode(const rcsnode& rcs, std::string_view options = {});
+
+/// What the keywords of one check-out stand for.
+struct KeywordValues {
+  const rcsvers& revision;
+  std::string_view tag = {};  ///< The name by which the revision was asked for.
+  std::string_view log = {};
+  KeywordMode mode = KeywordMode::kv;
+};
+
+/// The text with its keywords expanded; nothing if it has none to expand.
+MaybeString expand_keywords(rcsnode& rcs, const KeywordValues& values, std::string_view text);
+
+/// An RCS date as 1997/05/17 12:00:00.
+std::string printable_date(std::string_view date);
+
+/// The value without the characters that would end it within a keyword.
+std::string escape_keyword_value(std::string_view value);
+
+}  // namespace zeb
