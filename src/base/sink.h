@@ -20,6 +20,7 @@ class Sink {
 class StringSink final : public Sink {
  public:
   void write(std::string_view bytes) override { text_.append(bytes); }
+  void reserve(std::size_t size) { text_.reserve(size); }
   const std::string& text() const { return text_; }
   std::string take() { return std::exchange(text_, {}); }
 
