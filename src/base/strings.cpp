@@ -55,6 +55,13 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
   return result;
 }
 
+std::string as_field(std::string_view text, std::string_view separators) {
+  std::string field(text);
+  std::ranges::replace_if(
+      field, [&](char c) { return separators.find(c) != std::string_view::npos; }, '?');
+  return field;
+}
+
 std::string_view take_until(std::string_view& text, std::string_view separators) {
   const auto end =
       separators.size() == 1 ? text.find(separators.front()) : text.find_first_of(separators);

@@ -53,6 +53,9 @@ std::string_view trim_left(std::string_view text, std::string_view unwanted = wh
 std::string_view trim_right(std::string_view text, std::string_view unwanted = white_space);
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
+/// The text with `?` for each of the `separators`, so that it can be one field between them.
+std::string as_field(std::string_view text, std::string_view separators);
+
 inline std::string_view strip_trailing_newlines(std::string_view text) {
   return trim_right(text, "\n");
 }
@@ -66,6 +69,15 @@ std::string_view take_while(std::string_view& text, bool (*wanted)(char));
 
 /// Every field between the separators, empty ones too: `a//b` has three.
 std::vector<std::string_view> split(std::string_view text, char separator);
+
+/// The opposite: the fields with the separator between them.
+template <typename Fields>
+std::string join(const Fields& fields, char separator) {
+  std::string text;
+  for (const auto& field : fields) text.append(field).push_back(separator);
+  if (!text.empty()) text.pop_back();
+  return text;
+}
 
 /// The lines without their ends, which may be LF or CR LF. The last line needs no end.
 std::vector<std::string_view> split_lines(std::string_view text);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/messages.h"
@@ -53,6 +54,15 @@ void Replacement::commit() {
   const CriticalSection section;
   rename_file(sibling_, target_);
   if (!settings().noexec) leftover_.keep();
+}
+
+bool Replacement::try_commit() {
+  if (!leftover_ || !finish()) return false;
+  if (settings().noexec) return true;
+  const CriticalSection section;
+  if (::rename(sibling_.c_str(), target_.c_str()) != 0) return false;
+  leftover_.keep();
+  return true;
 }
 
 TemporaryFile zeb_temp_name(Mode mode) {

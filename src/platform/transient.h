@@ -39,6 +39,9 @@ class Replacement : public File {
   /// Finishes, and renames (not under -n). Failure is fatal.
   void commit();
 
+  /// The same, where failure is a false result with `errno` set.
+  [[nodiscard]] bool try_commit();
+
  private:
   std::string target_;
   std::string sibling_;

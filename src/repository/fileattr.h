@@ -3,7 +3,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/list.h"
 #include "base/strings.h"
 
 namespace zeb {
@@ -22,7 +24,7 @@ class FileAttributes {
   /// Removes the attribute when there is no `value`.
   void fileattr_set(std::string_view file, std::string_view name, const MaybeString& value);
 
-  /// All of a file's attributes as one text.
+  /// All of a file's attributes as one text. A name with a tab or a line feed can have none.
   MaybeString fileattr_getall(std::string_view file);
   void fileattr_setall(std::string_view file, const MaybeString& attributes);
 
@@ -33,7 +35,20 @@ class FileAttributes {
   void fileattr_write();
 
  private:
+  enum class State { unread, read, unreadable };
+
+  void fileattr_read();
+  void add_line(std::string_view line);
+  std::string contents() const;
+  bool replace_file() const;
+  void remove_file() const;
+
   std::string repository_;
+  State state_ = State::unread;
+  List<std::string> files_;
+  MaybeString defaults_;
+  std::vector<std::string> other_lines_;
+  bool modified_ = false;
 };
 
 /// Sets `name` in a list of entries such as `a=1;b=2`, or removes it when there is no `value`.

@@ -36,7 +36,16 @@ class LogMessage {
   void do_verify(const MaybeString& repository);
 
  private:
+  bool edit_once(const std::string& directory, const MaybeString& repository,
+                 const ChangeList& changes);
+  std::string template_text(const MaybeString& repository);
+  void run_editor(const std::string& path, const MaybeString& repository);
+
   MaybeString text_;
+  bool reuse_ = false;  ///< The user wants this message for all remaining directories.
+  MaybeString last_template_;
+  MaybeString editinfo_editor_;
+  MaybeString verifymsg_script_;
 };
 
 /// Runs the loginfo filters for the changes to `repository`. Their failure stops nothing.

@@ -25,11 +25,14 @@ class mydbm {
   /// In the order of the file.
   const List<std::string>& entries() const { return entries_; }
 
-  /// Replaces the file in one step, if anything was stored. False, with `errno` set, if the new
-  /// file cannot be created.
+  /// Replaces the file in one step, if anything was stored and -n is not in force. False, with
+  /// `errno` set, if the new file cannot be written.
   bool mydbm_close();
 
  private:
+  void mydbm_load_file(std::string_view contents);
+  void load_line(std::string_view line);
+
   std::string path_;
   List<std::string> entries_;
   bool modified_ = false;

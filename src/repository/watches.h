@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "repository/fileattr.h"
 
@@ -10,6 +11,19 @@ namespace zeb {
 
 /// Whether working copies of the file are kept read-only.
 bool is_watched(FileAttributes& attributes, std::string_view file);
+
+/// Starts or stops keeping them so; also for the `directory_defaults`.
+void set_watched(FileAttributes& attributes, std::string_view file, bool watched);
+
+/// One of those who edit or watch a file.
+struct Participant {
+  std::string user;
+  /// Of an editor: since when, on which host and in which directory. Of a watcher: the actions.
+  Arguments details;
+};
+
+std::vector<Participant> editors_of(FileAttributes& attributes, std::string_view file);
+std::vector<Participant> watchers_of(FileAttributes& attributes, std::string_view file);
 
 /// Records that `user` edits the file, or, without a `value`, that they no longer do.
 void editor_set(FileAttributes& attributes, std::string_view file, const std::string& user,
