@@ -171,11 +171,10 @@ int run_exec(const CommandLine& command, const RunOptions& options) {
 
   Redirections redirections(command);
   if (!redirections.open(options)) return -1;
-  const pid_t child = spawn(command.words, redirections.streams());
-  if (child < 0) return -1;
-
   const HeldSignal interrupt(SIGINT, options.ignore_interrupts);
   const HeldSignal quit(SIGQUIT, options.ignore_interrupts);
+  const pid_t child = spawn(command.words, redirections.streams());
+  if (child < 0) return -1;
   const auto ending = wait_for(child);
   if (ending && WIFSIGNALED(*ending) && WTERMSIG(*ending) == SIGPIPE) fatal("broken pipe");
   return exit_status(ending);

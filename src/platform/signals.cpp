@@ -76,8 +76,9 @@ void reset_signals_in_child() {
   for (int signal = 1; signal < NSIG; ++signal) {
     if (!handler_table()[signal].newest_first.empty()) std::signal(signal, SIG_DFL);
   }
-  section_depth = 0;
-  sigprocmask(SIG_SETMASK, &mask_outside_sections, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 }  // namespace zeb

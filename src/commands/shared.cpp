@@ -1,0 +1,30 @@
+#include "commands/shared.h"
+
+#include "base/messages.h"
+#include "base/settings.h"
+#include "platform/filesystem.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace zeb {
+
+void refuse_quiet_option() {
+  fatal("-q or -Q must be specified before \"%s\"", settings().command_name.c_str());
+}
+
+int run_check_filter(const std::string& filter, const Arguments& arguments,
+                     void (*missing)(int errnum, const char* program)) {
+  const std::string program = filter.substr(0, filter.find_first_of(white_space));
+  if (isabsolute(program) && !isfile(program)) {
+    missing(errno, program.c_str());
+    return 1;
+  }
+  CommandLine command = run_setup(filter);
+  for (const std::string& argument : arguments) command.run_arg(argument);
+  const int status = run_exec(command, {.always = true});
+  // A filter that never ran has approved nothing, and must not cancel another's objection.
+  if (status < 0) error(errno, "cannot exec %s", program.c_str());
+  return status < 0 ? 1 : status;
+}
+
+}  // namespace zeb

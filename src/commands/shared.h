@@ -1,0 +1,18 @@
+// Small things that several commands do alike.
+#pragma once
+
+#include <string>
+
+#include "base/strings.h"
+
+namespace zeb {
+
+/// For -q or -Q after the command word, where they are a common mistake.
+[[noreturn]] void refuse_quiet_option();
+
+/// Runs a filter that may object to a commit or a tag, under -n too, and returns its status.
+/// `missing` reports a program that is named by an absolute path and does not exist.
+int run_check_filter(const std::string& filter, const Arguments& arguments,
+                     void (*missing)(int errnum, const char* program));
+
+}  // namespace zeb
