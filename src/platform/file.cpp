@@ -144,6 +144,14 @@ File create_file(const std::string& path, Mode mode) {
   return file;
 }
 
+void write_text_file(const std::string& path, const std::string& shown, std::string_view text) {
+  File file = File::create(path, Mode::text);
+  if (!file) fatal(errno, "cannot open %s", shown.c_str());
+  file.write(text);
+  if (!file.flush()) fatal(errno, "write to %s failed", shown.c_str());
+  if (!file.close()) fatal(errno, "cannot close %s", shown.c_str());
+}
+
 std::string get_file(const MaybeString& path, const std::string& shown, Mode mode) {
   if (path) {
     struct stat status;

@@ -92,6 +92,9 @@ class File : public Sink {
 File open_file(const std::string& path, Mode mode);
 File create_file(const std::string& path, Mode mode);
 
+/// Creates or empties a small text file and writes it. Failures are fatal, and call it `shown`.
+void write_text_file(const std::string& path, const std::string& shown, std::string_view text);
+
 /// The contents of a regular file, and nothing for any other kind. Without a `path`, standard
 /// input. Failures are fatal, and call the file `shown`.
 std::string get_file(const MaybeString& path, const std::string& shown, Mode mode);

@@ -175,6 +175,11 @@ void make_directories(const std::string& path) {
   ::mkdir(path.c_str(), 0777);
 }
 
+bool make_shared_directory(const std::string& path) {
+  const ScopedUmask shared(settings().zebumask);
+  return settings().noexec || ::mkdir(path.c_str(), 0777) == 0;
+}
+
 bool mkdir_if_needed(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   if (errno != EEXIST) fatal(errno, "cannot make directory %s", path.c_str());

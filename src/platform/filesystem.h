@@ -54,6 +54,8 @@ bool unlink_file_dir(const std::string& path);
 void make_directory(const std::string& path);
 /// Makes the missing parents too. Failure is a warning.
 void make_directories(const std::string& path);
+/// Makes a directory of the repository, under the repository's umask.
+bool make_shared_directory(const std::string& path);
 
 // These act under -n as well.
 

@@ -22,6 +22,13 @@ std::size_t last_component_offset(std::string_view path) {
   return separator == 0 || separator == std::string_view::npos ? 0 : separator + 1;
 }
 
+/// Whether an end of a pattern rules out the same end of a name.
+bool ends_differ(char of_pattern, char of_name) {
+  const bool special = of_pattern == '*' || of_pattern == '?' || of_pattern == '[' ||
+                       of_pattern == ']' || of_pattern == '\\';
+  return !special && fold(of_pattern) != fold(of_name);
+}
+
 }  // namespace
 
 const char* null_device() { return host.null_device; }
@@ -89,6 +96,11 @@ std::string fnfold(std::string_view name) {
 }
 
 bool matches_pattern(const std::string& pattern, const std::string& name) {
+  // Most names are tried against dozens of patterns, and this settles nearly all of them.
+  if (!pattern.empty() && !name.empty() &&
+      (ends_differ(pattern.front(), name.front()) || ends_differ(pattern.back(), name.back()))) {
+    return false;
+  }
   if (!host.folded_names) return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
   return fnmatch(slashify(pattern).c_str(), slashify(name).c_str(), FNM_CASEFOLD) == 0;
 }

@@ -10,6 +10,9 @@ namespace zeb {
 /// The directory of administrative files at the top of a repository.
 inline constexpr const char* admin_module = "ZEBROOT";
 
+/// The directory in there that stands behind working directories which have no other.
+inline constexpr const char* empty_dir = "Emptydir";
+
 /// The administrative directory within each working directory, and within a repository
 /// directory that has file attributes.
 inline constexpr const char* admin_dir = "ZEB";

@@ -128,10 +128,7 @@ MaybeString Name_Root(const std::string& directory, const std::string& update_di
 void Create_Root(const std::string& directory, const std::string& text) {
   if (settings().noexec) return;
   const std::string path = join_path(directory, root_file);
-  File file = create_file(path, Mode::text);
-  file.write(text + "\n");
-  if (!file.flush()) fatal(errno, "write to %s failed", path.c_str());
-  if (!file.close()) fatal(errno, "cannot close %s", path.c_str());
+  write_text_file(path, path, text + "\n");
 }
 
 std::string admin_file_path(std::string_view name) {

@@ -6,7 +6,9 @@
 
 #include "base/list.h"
 #include "base/strings.h"
+#include "platform/file.h"
 #include "workdir/sticky.h"
+#include "workdir/time_stamp.h"
 
 namespace zeb {
 
@@ -25,8 +27,8 @@ struct Entnode {
 /// The stamp of a merged file's entry when the one it had would hide the merge.
 inline constexpr const char* merged_stamp = "Result of merge";
 
-/// The file's modification time as entries record it; nothing if there is no such file.
-MaybeString time_stamp(const std::string& file);
+/// The stamp of a file that has been added and not yet committed.
+inline std::string initial_stamp(std::string_view name) { return concat("Initial ", name); }
 
 /// The entries of the current directory, which must be current whenever they are changed.
 ///
@@ -59,10 +61,20 @@ class Entries {
   const Sticky& sticky() const { return sticky_; }
 
  private:
+  void read_entries(const MaybeString& update_dir);
+  bool apply_log();
+  void AddEntryNode(Entnode entry);
+  void remove_node(std::string_view name);
+  void log_change(char command, const Entnode& entry);
+  bool open_log();
+  void write_entries();
+
   List<Entnode> entries_;
+  File log_;  // Open from the first change on.
   Sticky sticky_;
   bool aflag_ = false;
   bool subdirs_known_ = false;
+  bool incomplete_ = false;  // Something could not be read, and a rewrite would lose it.
 };
 
 /// The same for a directory whose entries are not open (the current one for an empty `parent`).

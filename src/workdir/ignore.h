@@ -27,10 +27,13 @@ class IgnoreList {
   bool ign_inhibit_server() const { return inhibit_server_; }
 
   /// The names in the current directory that are neither `known`, nor working subdirectories,
-  /// nor ignored there.
+  /// nor ignored there; sorted.
   std::vector<std::string> ignore_files(const NameList& known, const Entries* entries);
 
  private:
+  Arguments patterns_;
+  Arguments directory_patterns_;
+  bool suspended_ = false;  // The directory's file says `!`, so only its own patterns apply.
   bool inhibit_server_ = false;
 };
 

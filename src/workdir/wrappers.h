@@ -34,7 +34,10 @@ class Wrappers {
   const std::vector<wrap_rule>& rules() const { return rules_; }
 
  private:
+  const wrap_rule* wrap_matching_entry(const std::string& name) const;
+
   std::vector<wrap_rule> rules_;
+  std::size_t lasting_ = 0;  // How many of them; the rest are the directory's.
 };
 
 /// The line that gives a rule's keyword mode.

@@ -1,0 +1,132 @@
+#include "workdir/admin.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "base/messages.h"
+#include "base/settings.h"
+#include "platform/filesystem.h"
+#include "platform/paths.h"
+#include "repository/layout.h"
+#include "repository/root.h"
+#include "workdir/entries.h"
+
+namespace zeb {
+namespace {
+
+void write_admin_file(const AdminSetup& setup, const char* file, std::string_view text) {
+  const std::string path = join_path(setup.directory, file);
+  write_text_file(path, setup.update_dir.empty() ? path : join_path(setup.update_dir, file), text);
+}
+
+void say_where(const std::string& update_dir) {
+  error("in directory %s:", update_dir.empty() ? "." : update_dir.c_str());
+}
+
+[[noreturn]] void fail_to_open_repository_file(int reason, const std::string& directory,
+                                               const std::string& update_dir) {
+  if (!isdir(join_path(directory, admin_dir))) {
+    say_where(update_dir);
+    fatal("there is no version here; do '%s checkout' first", settings().program_name.c_str());
+  }
+  if (reason != ENOENT) {
+    fatal(reason, "cannot open %s", join_path(directory, repository_file).c_str());
+  }
+  say_where(update_dir);
+  fatal("*PANIC* administration files missing");
+}
+
+std::string read_repository_file(const std::string& directory, const std::string& update_dir) {
+  const std::string path = join_path(directory, repository_file);
+  File file = File::open(path, Mode::binary);
+  if (!file) fail_to_open_repository_file(errno, directory, update_dir);
+  const MaybeString contents = file.read_all();
+  if (!contents || contents->empty()) {
+    const int reason = contents ? 0 : errno;
+    say_where(update_dir);
+    fatal(reason, "cannot read %s", repository_file);
+  }
+  if (!file.close()) error(errno, "cannot close %s", path.c_str());
+  return std::string(split_lines(*contents).front());
+}
+
+bool has_pending_removal(const std::string& directory) {
+  const saved_dir outer;
+  if (!change_directory(directory)) {
+    fatal(errno, "cannot change directory to %s", directory.c_str());
+  }
+  const Entries entries = Entries::Entries_Open();
+  return std::ranges::any_of(entries.all(),
+                             [](const auto& node) { return node.data.version.starts_with('-'); });
+}
+
+}  // namespace
+
+bool Create_Admin(const AdminSetup& setup) {
+  if (settings().noexec) return true;
+  const char* shown = setup.update_dir.c_str();
+  if (::mkdir(join_path(setup.directory, admin_dir).c_str(), 0777) != 0) {
+    if (errno == EEXIST) fatal("there is a version in %s already", shown);
+    if (!setup.warn) fatal(errno, "cannot make directory %s in %s", admin_dir, shown);
+    error(errno, "warning: cannot make directory %s in %s", admin_dir, shown);
+    return false;
+  }
+  Create_Root(setup.directory, root().original);
+  const std::string repository = Sanitize_Repository_Name(setup.repository);
+  write_admin_file(setup, repository_file,
+                   repository + (repository == root().directory ? "/.\n" : "\n"));
+  write_admin_file(setup, entries_file, "");
+  WriteTag(setup.directory, setup.sticky);
+  return true;
+}
+
+void make_static() {
+  if (!settings().noexec) write_text_file(static_file, static_file, "");
+}
+
+std::string Name_Repository(const std::string& directory, const std::string& update_dir) {
+  const std::string recorded = read_repository_file(directory, update_dir);
+  if (isabsolute(recorded)) return Sanitize_Repository_Name(recorded);
+  if (path_below(recorded, "..")) {
+    say_where(update_dir);
+    error("`..'-relative repositories are not supported.");
+    fatal("illegal source repository");
+  }
+  if (root().original.empty()) {
+    say_where(update_dir);
+    error("must set the ZEBROOT environment variable\n");
+    error("or specify the '-d' option to %s.", settings().program_name.c_str());
+    fatal("illegal repository setting");
+  }
+  return Sanitize_Repository_Name(concat(root().directory, "/", recorded));
+}
+
+std::string description_file(const std::string& file) { return concat(admin_dir, "/", file, ",t"); }
+
+std::string emptydir_name() {
+  std::string path = admin_file_path(empty_dir);
+  if (!isfile(path) && !make_shared_directory(path) && errno != EEXIST) {
+    fatal(errno, "cannot create %s", path.c_str());
+  }
+  return path;
+}
+
+bool isemptydir(const std::string& directory, Absence absence) {
+  const DirectoryListing listing = list_directory(directory);
+  if (listing.open_error != 0) {
+    if (absence == Absence::reported || listing.open_error != ENOENT) {
+      error(listing.open_error, "cannot open directory %s for empty check", directory.c_str());
+    }
+    return false;
+  }
+  const auto is_content = [](const DirectoryEntry& entry) { return entry.name != admin_dir; };
+  if (std::ranges::any_of(listing.entries, is_content)) return false;
+  if (listing.read_error != 0) {
+    error(listing.read_error, "cannot read directory %s", directory.c_str());
+    return false;
+  }
+  return listing.entries.empty() || !has_pending_removal(directory);
+}
+
+}  // namespace zeb
