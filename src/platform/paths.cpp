@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "base/strings.h"
 #include "platform/hosts/conventions.h"
 
 namespace zeb {
@@ -59,6 +58,12 @@ std::string join_path(std::string_view directory, std::string_view name) {
 std::string strip_trailing_slashes(std::string_view path) {
   return std::string(
       path.substr(0, std::max<std::size_t>(trim_right(path, separators()).size(), 1)));
+}
+
+Arguments path_components(std::string_view path) {
+  Arguments components = line2argv(path, separators());
+  std::erase(components, ".");
+  return components;
 }
 
 std::optional<std::string_view> path_below(std::string_view path, std::string_view directory) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/list.h"
+#include "base/strings.h"
 
 namespace zeb {
 
@@ -28,6 +29,9 @@ std::string join_path(std::string_view directory, std::string_view name);
 
 /// Never strips the first character, so `/` stays.
 std::string strip_trailing_slashes(std::string_view path);
+
+/// The names between the separators, without those that lead nowhere: empty ones and `.`.
+Arguments path_components(std::string_view path);
 
 /// What is left of `path` below `directory` (empty for the directory itself), or nothing if it
 /// lies elsewhere. Whole components count: `/repo2` is not below `/repo`.

@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "repository/mydbm.h"
 #include "workdir/ignore.h"
+#include "workdir/module_definition.h"
 
 namespace zeb {
 
@@ -40,21 +41,40 @@ struct ModuleRequest {
   MaybeString extra_argument = {};  ///< For the module's program.
 };
 
+/// What a name stands for.
+struct Module {
+  std::string name;
+  ModuleDefinition definition;
+  MaybeString wanted = {};  ///< The `a/b` of `module/a/b`.
+};
+
 class Modules {
  public:
   /// Without a modules file, names are paths in the repository.
   static Modules open_module();
 
   /// Calls the request's procedure for each part of the module and returns the number of errors.
-  /// The current directory is the same afterwards.
+  /// The current directory is the same afterwards. No part leads out of the repository, or out of
+  /// the directory into which it would be checked out.
   int do_module(const std::string& name, const ModuleRequest& request);
+
+  /// Null without a modules file.
+  const List<std::string>* definitions() const {
+    return definitions_ ? &definitions_->entries() : nullptr;
+  }
 
   /// What the `!` names so far have excluded.
   const ExcludedDirectories& excluded() const { return excluded_; }
 
  private:
+  std::optional<Module> find(const std::string& name) const;
+  int expand(const Module& module, const ModuleRequest& request);
+  int expand_alias(const Module& module, const ModuleRequest& request);
+  int expand_submodules(const Module& module, ModuleRequest request);
+
   std::optional<mydbm> definitions_;
   ExcludedDirectories excluded_;
+  NameList expanding_;  // The names that have led to the present one.
 };
 
 enum class ModuleListing { plain, with_status };
