@@ -12,6 +12,12 @@ void refuse_quiet_option() {
   fatal("-q or -Q must be specified before \"%s\"", settings().command_name.c_str());
 }
 
+std::function<DirectoryAction(const Subdirectory&)> announce_if_present(const char* activity) {
+  return [enter = announce(activity)](const Subdirectory& directory) {
+    return isdir(directory.name) ? enter(directory) : DirectoryAction::skip_all;
+  };
+}
+
 int run_check_filter(const std::string& filter, const Arguments& arguments,
                      void (*missing)(int errnum, const char* program)) {
   const std::string program = filter.substr(0, filter.find_first_of(white_space));

@@ -4,11 +4,15 @@
 #include <string>
 
 #include "base/strings.h"
+#include "workdir/walker.h"
 
 namespace zeb {
 
 /// For -q or -Q after the command word, where they are a common mistake.
 [[noreturn]] void refuse_quiet_option();
+
+/// Like `announce`, but skips a directory that only the repository has.
+std::function<DirectoryAction(const Subdirectory&)> announce_if_present(const char* activity);
 
 /// Runs a filter that may object to a commit or a tag, under -n too, and returns its status.
 /// `missing` reports a program that is named by an absolute path and does not exist.

@@ -1,5 +1,6 @@
 #include "platform/users.h"
 
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -39,6 +40,14 @@ const std::string& getcaller() {
 std::string user_name(uid_t user) {
   const passwd* entry = ::getpwuid(user);
   return entry ? entry->pw_name : format("uid%lu", static_cast<unsigned long>(user));
+}
+
+std::optional<Arguments> group_members(const std::string& name) {
+  const group* entry = ::getgrnam(name.c_str());
+  if (!entry) return std::nullopt;
+  Arguments members;
+  for (char** member = entry->gr_mem; *member; ++member) members.emplace_back(*member);
+  return members;
 }
 
 MaybeString get_homedir() {

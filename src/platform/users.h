@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 #include "base/strings.h"
@@ -17,6 +18,9 @@ const std::string& getcaller();
 
 /// The name of a user, or "uid" and the number if there is none.
 std::string user_name(uid_t user);
+
+/// The users whom the group database lists for a group; nothing if there is no such group.
+std::optional<Arguments> group_members(const std::string& name);
 
 /// The caller's home directory: HOME, or else what the user database says.
 MaybeString get_homedir();
