@@ -1,8 +1,10 @@
 // The settings of a two-way comparison, and the command line that gives them.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/regex.h"
@@ -65,6 +67,10 @@ struct DiffOptions {
   /// Whether the style prints nothing for equal texts.
   bool no_diff_means_no_output() const;
 };
+
+inline bool matches_any(const std::vector<Regex>& patterns, std::string_view line) {
+  return std::ranges::any_of(patterns, [&](const Regex& regex) { return regex.matches(line); });
+}
 
 struct DiffCommandLine {
   DiffOptions options;

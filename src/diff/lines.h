@@ -34,8 +34,6 @@ class Lines {
     return text_.substr(begin, start(range.end) - begin);
   }
 
-  bool lacks_final_newline() const { return !text_.empty() && text_.back() != '\n'; }
-
  private:
   std::size_t start(int line) const {
     const std::uint64_t high = std::ranges::upper_bound(wraps_, line) - wraps_.begin();
@@ -48,6 +46,10 @@ class Lines {
   std::vector<std::uint32_t> starts_;
   std::vector<int> wraps_;
 };
+
+inline bool lacks_final_newline(std::string_view text) {
+  return !text.empty() && !text.ends_with('\n');
+}
 
 inline std::string_view without_newline(std::string_view line) {
   return line.ends_with('\n') ? line.substr(0, line.size() - 1) : line;

@@ -80,6 +80,21 @@ void Printer::print_flagged(char flag, const Lines& lines, LineRange range) cons
   for (int line = range.begin; line < range.end; ++line) print_line(margin, lines[line]);
 }
 
+void walk_whole_texts(const Comparison& comparison,
+                      const std::function<void(LineRange from, LineRange to)>& common,
+                      const std::function<void(const Change&)>& changed) {
+  int next_old = 0;
+  int next_new = 0;
+  for (const Change& change : comparison.changes) {
+    if (change.ignorable) continue;
+    common({next_old, change.deleted.begin}, {next_new, change.inserted.begin});
+    changed(change);
+    next_old = change.deleted.end;
+    next_new = change.inserted.end;
+  }
+  common({next_old, comparison.from.size()}, {next_new, comparison.to.size()});
+}
+
 void print_normal_script(const Comparison& comparison, const Printer& printer) {
   for (const Change& change : comparison.changes) {
     if (change.ignorable) continue;

@@ -1,6 +1,7 @@
 // The output styles of a two-way comparison. Each leaves out the changes that are ignorable.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "base/sink.h"
@@ -39,6 +40,12 @@ class Printer {
   Sink& out;
   const DiffOptions& options;
 };
+
+/// Calls `changed` for each change that is not ignorable, and `common` for the lines of both texts
+/// before, between and after those. An ignorable change can make the two ranges unequal.
+void walk_whole_texts(const Comparison& comparison,
+                      const std::function<void(LineRange from, LineRange to)>& common,
+                      const std::function<void(const Change&)>& changed);
 
 void print_normal_script(const Comparison& comparison, const Printer& printer);
 void print_ed_script(const Comparison& comparison, const Printer& printer);
