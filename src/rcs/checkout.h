@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/filesystem.h"
+#include "rcs/bytes.h"
 #include "rcs/rcsnode.h"
 
 namespace zeb {
@@ -20,6 +21,12 @@ struct CheckoutRequest {
 /// The text, with line feeds alone unless they were checked in otherwise.
 MaybeString RCS_checkout(rcsnode& rcs, const CheckoutRequest& request);
 
+/// The same without a copy where none is needed, and valid until the node is next changed.
+std::optional<Bytes> RCS_checkout_bytes(rcsnode& rcs, const CheckoutRequest& request);
+
+/// The same for exactly the bytes that were checked in. Here any failure is fatal.
+Bytes stored_text(rcsnode& rcs, const std::string& rev);
+
 /// Creates `workfile`, or replaces it in one step. It gets the RCS file's permissions, as `xchmod`
 /// would leave them for `access`. Does nothing under -n.
 [[nodiscard]] bool RCS_checkout_to_file(rcsnode& rcs, const CheckoutRequest& request,
@@ -29,5 +36,9 @@ MaybeString RCS_checkout(rcsnode& rcs, const CheckoutRequest& request);
 
 /// Whether `file` differs from what a check-out would write.
 bool RCS_cmp_file(rcsnode& rcs, const CheckoutRequest& request, const std::string& file);
+
+/// Puts a new file in the place of a working file, in one step. Failure is fatal.
+void replace_working_file(const std::string& path, std::string_view text, Mode mode,
+                          mode_t permissions);
 
 }  // namespace zeb

@@ -38,6 +38,10 @@ enum class Unlocked {
 /// Removes the lock on a revision, by default the caller's only one.
 Unlocked RCS_unlock(rcsnode& rcs, const LockRequest& request = {});
 
+/// The revisions that the caller has locked, and the complaint that there are several.
+std::vector<std::string> locked_by_caller(rcsnode& rcs);
+void report_multiple_locks(const rcsnode& rcs);
+
 /// A name that the format cannot hold is refused with a message.
 bool RCS_addaccess(rcsnode& rcs, const std::string& user);
 void RCS_delaccess(rcsnode& rcs, std::string_view user);

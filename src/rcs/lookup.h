@@ -73,6 +73,12 @@ inline const MaybeString& RCS_getexpand(const rcsnode& rcs) { return rcs.expand;
 /// The revision with exactly this number, or null.
 rcsvers* find_revision(rcsnode& rcs, std::string_view rev);
 
+/// The revision that a link of the file names. If it is missing, the file is damaged: fatal.
+rcsvers& linked_revision(rcsnode& rcs, const std::string& rev);
+
+/// The first revision of `branch`, if `point` is where that branch starts; otherwise null.
+const std::string* first_on_branch(const rcsvers& point, std::string_view branch);
+
 /// False for a revision that the file does not have.
 bool RCS_isdead(rcsnode& rcs, std::string_view rev);
 

@@ -11,6 +11,12 @@ namespace zeb {
 /// Whether it is digits with single dots between them: a revision, a branch or a trunk number.
 bool RCS_valid_rev(std::string_view rev);
 
+/// Whether it holds nothing but digits and dots, in whatever order.
+bool is_digits_and_dots(std::string_view text);
+
+/// Whether `number` begins with all the fields of `branch`, and has more.
+bool lies_within(std::string_view number, std::string_view branch);
+
 /// 1 and 1.2.2 are branch numbers, 1.2 and 1.2.2.1 are not.
 bool is_branch_number(std::string_view number);
 

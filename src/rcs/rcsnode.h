@@ -27,7 +27,7 @@ std::string attic_path(std::string_view repository, std::string_view file);
 /// The last component of an RCS file's path, without its `,v`.
 std::string working_name(std::string_view path);
 
-/// Phrases that mean nothing to us, kept in file order to be written again.
+/// A phrase that means nothing to us, kept to be written again.
 struct RcsField {
   std::string key = {};
   std::string value = {};
@@ -59,6 +59,7 @@ struct rcsvers {
   MaybeString new_text = {};  ///< The whole text for the head, else an edit script.
 
   bool made_here = false;  ///< Checked in through this node.
+  bool unwritten = false;  ///< And not yet in the file.
 
   bool dead() const { return state == "dead"; }
 };
@@ -96,13 +97,6 @@ struct rcsnode {
   std::optional<mode_t> permissions = {};
 
   // The rest is the engine's own.
-
-  /// A revision whose delta text is yet to be written, next to that of the one that it follows.
-  struct Addition {
-    std::string version;
-    MaybeString follows;
-  };
-  std::vector<Addition> added = {};
   NameList outdated = {};                  ///< Deleted, but their delta texts are still stored.
   std::shared_ptr<DeltaStore> store = {};  ///< Null for a file that has never been written.
 };

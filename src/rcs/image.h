@@ -1,0 +1,44 @@
+// The bytes of one RCS file, read no sooner than they are needed.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+#include "platform/mapping.h"
+
+namespace zeb {
+
+/// Every view that it gives out stays valid for as long as it lives. Failures are fatal.
+class RcsImage {
+ public:
+  /// Reads nothing yet. `name` is for messages.
+  RcsImage(File file, std::string name);
+
+  const std::string& name() const { return name_; }
+  const struct stat& status() const { return status_; }
+
+  /// The start of the file, as far as it has been read.
+  std::string_view loaded() const { return loaded_; }
+
+  /// Reads one block the first time, and everything the second. False if there is no more.
+  bool load_more();
+
+  std::string_view whole();
+
+ private:
+  std::string_view read_into(std::string& buffer, std::size_t size);
+
+  File file_;
+  std::string name_;
+  struct stat status_;
+  std::string first_block_;
+  std::string copy_;
+  std::optional<Mapping> mapping_;
+  std::string_view loaded_;
+};
+
+}  // namespace zeb
