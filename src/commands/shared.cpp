@@ -5,6 +5,8 @@
 #include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "rcs/rcsnode.h"
+#include "repository/layout.h"
 
 namespace zeb {
 
@@ -31,6 +33,14 @@ int run_check_filter(const std::string& filter, const Arguments& arguments,
   // A filter that never ran has approved nothing, and must not cancel another's objection.
   if (status < 0) error(errno, "cannot exec %s", program.c_str());
   return status < 0 ? 1 : status;
+}
+
+const char* name_objection(std::string_view name, DirectoryEntry::Kind kind) {
+  if (name.find('\n') != std::string_view::npos) return "the name holds a line feed";
+  const bool like_attic =
+      kind == DirectoryEntry::Kind::directory && same_file_name(name, attic_dir);
+  const bool like_lock = to_lower(name).starts_with("#zeb.");
+  return like_attic || like_lock || is_admin_dir(name) ? "the name is reserved" : nullptr;
 }
 
 }  // namespace zeb

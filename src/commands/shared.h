@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/strings.h"
+#include "platform/filesystem.h"
 #include "workdir/walker.h"
 
 namespace zeb {
@@ -18,5 +20,8 @@ std::function<DirectoryAction(const Subdirectory&)> announce_if_present(const ch
 /// `missing` reports a program that is named by an absolute path and does not exist.
 int run_check_filter(const std::string& filter, const Arguments& arguments,
                      void (*missing)(int errnum, const char* program));
+
+/// Why a repository or a working copy cannot hold something of this name; null if it can.
+const char* name_objection(std::string_view name, DirectoryEntry::Kind kind);
 
 }  // namespace zeb

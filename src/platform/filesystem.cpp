@@ -86,6 +86,12 @@ bool isaccessible(const std::string& path, int access) {
   return ::access(path.c_str(), access) == 0;
 }
 
+bool same_file(const std::string& first, const std::string& second) {
+  const auto a = file_status(first);
+  const auto b = file_status(second);
+  return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
+}
+
 bool xcmp(const std::string& first, const std::string& second) {
   Source a = open_for_comparing(first);
   Source b = open_for_comparing(second);
@@ -178,6 +184,12 @@ void make_directories(const std::string& path) {
 bool make_shared_directory(const std::string& path) {
   const ScopedUmask shared(settings().zebumask);
   return settings().noexec || ::mkdir(path.c_str(), 0777) == 0;
+}
+
+bool sync_file_system(const std::string& path) {
+  if (settings().noexec) return true;
+  const File file = File::open(path, Mode::binary);
+  return file && ::syncfs(file.descriptor()) == 0;
 }
 
 bool mkdir_if_needed(const std::string& path) {

@@ -23,6 +23,9 @@ bool isreadable(const std::string& path);
 bool iswritable(const std::string& path);
 bool isaccessible(const std::string& path, int access);
 
+/// Whether both paths lead to one and the same file or directory.
+bool same_file(const std::string& first, const std::string& second);
+
 /// Whether two files hold different bytes. Failures are fatal.
 bool xcmp(const std::string& first, const std::string& second);
 
@@ -56,6 +59,8 @@ void make_directory(const std::string& path);
 void make_directories(const std::string& path);
 /// Makes a directory of the repository, under the repository's umask.
 bool make_shared_directory(const std::string& path);
+/// Waits until all that was written to the file system of `path` has reached the disk.
+bool sync_file_system(const std::string& path);
 
 // These act under -n as well.
 
