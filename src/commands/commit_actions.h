@@ -1,0 +1,36 @@
+// What a commit does with one file of the current directory, under the repository's write lock.
+//
+// Each action is worked out in memory and stored by a single write, so that whatever goes wrong,
+// the RCS file is wholly old or wholly new. A result of false comes with a message.
+#pragma once
+
+#include <string>
+
+#include "commands/commit.h"
+#include "commands/committed_text.h"
+#include "repository/history.h"
+#include "workdir/wrappers.h"
+
+namespace zeb {
+
+/// What lasts from one file to the next.
+struct CommitSession {
+  Wrappers wrappers = {};
+  std::string message = {};
+  HistoryLog history = {};
+  LateEdits late_edits = {};
+};
+
+// These two note the number of the new revision in the item's `change`.
+
+bool modify_file(file_context& file, commit_item& item, CommitSession& session);
+/// On the trunk, and unless the item has a number, the revision's first field will be `major`.
+bool add_file(file_context& file, commit_item& item, int major, CommitSession& session);
+
+/// Commits a dead revision, or just deletes the `tag` if that is no branch.
+bool remove_file(file_context& file, const MaybeString& tag, const std::string& message);
+
+/// The highest first field among the revisions of the entries, and 1 at least.
+int findmaxrev(const Entries& entries);
+
+}  // namespace zeb
