@@ -1,8 +1,5 @@
 #include "workdir/base_copies.h"
 
-#include <optional>
-#include <vector>
-
 #include "base/messages.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
@@ -14,54 +11,6 @@ namespace {
 constexpr const char* revisions_file = "ZEB/Baserev";
 constexpr const char* new_revisions_file = "ZEB/Baserev.tmp";
 
-/// A line `Bname/revision/`.
-struct BaseRecord {
-  std::string name;
-  std::string revision;
-  std::string line;
-};
-
-/// Nothing, after a warning, if the file is there and cannot be read.
-std::optional<std::vector<BaseRecord>> read_records(const std::string& update_dir) {
-  const std::string shown = join_path(update_dir, revisions_file);
-  File file = File::open(revisions_file, Mode::binary);
-  if (!file && errno != ENOENT) {
-    error(errno, "cannot open %s for reading", shown.c_str());
-    return std::nullopt;
-  }
-  const MaybeString contents = file ? file.read_all() : "";
-  if (!contents) {
-    error(errno, "cannot read %s", shown.c_str());
-    return std::nullopt;
-  }
-  if (!file.close()) error(errno, "cannot close %s", shown.c_str());
-
-  std::vector<BaseRecord> records;
-  for (const std::string_view line : split_lines(*contents)) {
-    if (!line.starts_with('B')) continue;
-    const auto fields = split(line.substr(1), '/');
-    if (fields.size() < 3) continue;
-    records.push_back({std::string(fields[0]), std::string(fields[1]), std::string(line)});
-  }
-  return records;
-}
-
-/// Drops the file's record, and makes a new one if there is a `revision`.
-void set_base_revision(const file_context& file, const MaybeString& revision) {
-  const auto records = read_records(file.update_dir);
-  if (!records) return;
-  const std::string shown = join_path(file.update_dir, new_revisions_file);
-  Replacement out(revisions_file, new_revisions_file);
-  if (!out) return error(errno, "cannot open %s for writing", shown.c_str());
-  for (const BaseRecord& record : *records) {
-    if (!same_file_name(record.name, file.file)) out.write(record.line + "\n");
-  }
-  if (revision) out.write(concat("B", file.file, "/", *revision, "/\n"));
-  if (!out.flush()) return error(errno, "error writing %s", shown.c_str());
-  if (!out.finish()) return error(errno, "cannot close %s", shown.c_str());
-  out.commit();
-}
-
 }  // namespace
 
 std::string base_copy(const std::string& file) { return join_path(base_directory, file); }
@@ -72,19 +21,54 @@ void mark_up_to_date(const std::string& file) {
   }
 }
 
-MaybeString base_get(const file_context& file) {
-  const auto records = read_records(file.update_dir);
-  if (!records) return std::nullopt;
-  for (const BaseRecord& record : *records) {
-    if (same_file_name(record.name, file.file)) return record.revision;
+BaseRevisions::BaseRevisions(std::string update_dir) : update_dir_(std::move(update_dir)) {
+  const std::string shown = join_path(update_dir_, revisions_file);
+  File file = File::open(revisions_file, Mode::binary);
+  if (!file && errno != ENOENT) {
+    error(errno, "cannot open %s for reading", shown.c_str());
+    return;
   }
-  return std::nullopt;
+  const MaybeString contents = file ? file.read_all() : "";
+  if (!contents) {
+    error(errno, "cannot read %s", shown.c_str());
+    return;
+  }
+  if (!file.close()) error(errno, "cannot close %s", shown.c_str());
+  for (const std::string_view line : split_lines(*contents)) add_line(line);
+  readable_ = true;
 }
 
-void base_register(const file_context& file, const std::string& revision) {
-  set_base_revision(file, revision);
+MaybeString BaseRevisions::base_get(const std::string& file) const {
+  const auto* line = findnode_fn(lines_, file);
+  return line ? MaybeString(split(line->data, '/')[1]) : std::nullopt;
 }
 
-void base_deregister(const file_context& file) { set_base_revision(file, std::nullopt); }
+void BaseRevisions::base_register(const std::string& file, const std::string& revision) {
+  base_deregister(file);
+  add_line(concat("B", file, "/", revision, "/"));
+  modified_ = true;
+}
+
+void BaseRevisions::base_deregister(const std::string& file) {
+  if (const auto* line = findnode_fn(lines_, file)) modified_ |= lines_.delnode(line->key);
+}
+
+void BaseRevisions::save() const {
+  if (!readable_ || !modified_) return;
+  const std::string shown = join_path(update_dir_, new_revisions_file);
+  Replacement out(revisions_file, new_revisions_file);
+  if (!out) return error(errno, "cannot open %s for writing", shown.c_str());
+  for (const auto& line : lines_) out.write(line.data + "\n");
+  if (!out.flush()) return error(errno, "error writing %s", shown.c_str());
+  if (!out.finish()) return error(errno, "cannot close %s", shown.c_str());
+  out.commit();
+}
+
+void BaseRevisions::add_line(std::string_view line) {
+  if (!line.starts_with('B')) return;
+  const auto fields = split(line.substr(1), '/');
+  if (fields.size() < 3 || findnode_fn(lines_, fields[0])) return;
+  lines_.addnode(std::string(fields[0]), std::string(line));
+}
 
 }  // namespace zeb

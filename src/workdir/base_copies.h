@@ -2,9 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "base/list.h"
 #include "base/strings.h"
-#include "workdir/walker.h"
 
 namespace zeb {
 
@@ -16,9 +17,26 @@ std::string base_copy(const std::string& file);
 /// Drops the copy of a file that has been committed or received anew.
 void mark_up_to_date(const std::string& file);
 
-/// The revision that the copy is of, in `ZEB/Baserev`.
-MaybeString base_get(const file_context& file);
-void base_register(const file_context& file, const std::string& revision);
-void base_deregister(const file_context& file);
+/// The revisions that the copies are of, from `ZEB/Baserev`. Failures are warnings.
+class BaseRevisions {
+ public:
+  /// `update_dir` is the current directory's name in messages.
+  explicit BaseRevisions(std::string update_dir);
+
+  MaybeString base_get(const std::string& file) const;
+  void base_register(const std::string& file, const std::string& revision);
+  void base_deregister(const std::string& file);
+
+  /// Writes all the changes at once, unless the file could not be read.
+  void save() const;
+
+ private:
+  void add_line(std::string_view line);
+
+  std::string update_dir_;
+  List<std::string> lines_;  ///< `Bname/revision/`, by name.
+  bool readable_ = false;
+  bool modified_ = false;
+};
 
 }  // namespace zeb

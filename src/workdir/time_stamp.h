@@ -9,6 +9,9 @@
 
 namespace zeb {
 
+/// Any moment in that form, in UTC.
+std::string stamp_of_time(std::time_t time);
+
 /// The file's modification time, in UTC; nothing if there is no such file.
 MaybeString time_stamp(const std::string& file);
 
