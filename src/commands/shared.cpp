@@ -20,6 +20,12 @@ std::function<DirectoryAction(const Subdirectory&)> announce_if_present(const ch
   };
 }
 
+void suggest_commit(const char* verb, int files) {
+  if (files == 0) return;
+  error("use '%s commit' to %s %s permanently", settings().program_name.c_str(), verb,
+        files == 1 ? "this file" : "these files");
+}
+
 int run_check_filter(const std::string& filter, const Arguments& arguments,
                      void (*missing)(int errnum, const char* program)) {
   const std::string program = filter.substr(0, filter.find_first_of(white_space));

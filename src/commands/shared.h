@@ -16,6 +16,9 @@ namespace zeb {
 /// Like `announce`, but skips a directory that only the repository has.
 std::function<DirectoryAction(const Subdirectory&)> announce_if_present(const char* activity);
 
+/// Reminds the user that it takes a commit to "add" or "remove" these `files`, if there are any.
+void suggest_commit(const char* verb, int files);
+
 /// Runs a filter that may object to a commit or a tag, under -n too, and returns its status.
 /// `missing` reports a program that is named by an absolute path and does not exist.
 int run_check_filter(const std::string& filter, const Arguments& arguments,
