@@ -16,7 +16,8 @@ Regex::Regex(std::string_view pattern) : compiled_(new re_pattern_buffer{}) {
 bool Regex::matches(std::string_view text) const {
   if (fault_) return false;
   const auto length = static_cast<regoff_t>(std::min<std::size_t>(text.size(), INT_MAX));
-  return re_search(compiled_.get(), text.data(), length, 0, length, nullptr) >= 0;
+  const regoff_t last_start = text.ends_with('\n') ? length - 1 : length;
+  return re_search(compiled_.get(), text.data(), length, 0, last_start, nullptr) >= 0;
 }
 
 void Regex::Free::operator()(re_pattern_buffer* compiled) const {

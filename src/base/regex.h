@@ -16,6 +16,7 @@ class Regex {
   const char* fault() const { return fault_; }
 
   /// Whether the pattern matches anywhere in `text`. A faulty pattern matches nothing.
+  /// No match begins after a final newline: `^$` finds only a line that is there.
   bool matches(std::string_view text) const;
 
  private:

@@ -128,7 +128,9 @@ ThreeWayComparison make_3way_diff(const Three<std::string_view>& texts,
   };
   const Role other_role = options.common == YOURS ? OLDER : YOURS;
   const Changes other = against_common(other_role, least_horizon);
-  const Changes mine = against_common(MINE, horizon_after(other));
+  // Another horizon can give other changes, and equal texts would then seem to conflict.
+  const int horizon = texts[MINE] == texts[other_role] ? least_horizon : horizon_after(other);
+  const Changes mine = against_common(MINE, horizon);
   for (BlockMaker maker(mine, other, other_role, options); !maker.done();) {
     result.blocks.push_back(maker.next_block(result));
   }
