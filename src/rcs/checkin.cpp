@@ -82,13 +82,21 @@ std::optional<Placement> place_as_asked(rcsnode& rcs, std::string rev) {
   return Placement{rev, &linked_revision(rcs, *tip)};
 }
 
+/// Whether a revision has this number, or a stray link names it and would close a circle.
+bool is_taken(const rcsnode& rcs, const std::string& number) {
+  return std::ranges::any_of(rcs.versions, [&](const auto& node) {
+    return node.key == number || node.data.next == number ||
+           std::ranges::count(node.data.branches, number) > 0;
+  });
+}
+
 std::optional<Placement> place(rcsnode& rcs, const std::string& rev) {
   if (!rev.empty() && !check_revision(rev)) return std::nullopt;
   const auto placement = !rcs.head     ? place_first(rcs, rev)
                          : rev.empty() ? place_by_default(rcs)
                                        : place_as_asked(rcs, rev);
   if (!placement) return std::nullopt;
-  if (find_revision(rcs, placement->number)) {
+  if (is_taken(rcs, placement->number)) {
     fatal("invalid rcs file %s: revision %s is out of place", rcs.path.c_str(),
           placement->number.c_str());
   }
