@@ -18,13 +18,16 @@ struct SendOptions {
   bool dirs_wanted = false;  ///< The command may create directories.
   bool force = false;        ///< Send the contents of unchanged files too.
   bool names_only = false;   ///< The server needs to know which files changed, not how.
+  /// Asks for the whole of files that could not be patched. Each stays until the new one is here,
+  /// and a copy is kept as a merge keeps one.
+  bool refetch = false;
 };
 
 /// One connection. A command queues its requests, ends with the one that names it, and lets the
 /// responses change the working copy. Failures of the connection are fatal.
 ///
 /// The responses may touch only what lies within the starting directory or within a name that
-/// the command has sent.
+/// the command has given to `send_file_names` or `allow_path`.
 class Client {
  public:
   /// Connects and runs the opening exchange.
@@ -98,12 +101,14 @@ class Client {
 
   /// The files, from the starting directory, that a patch could not bring up to date.
   const Arguments& failed_patches() const;
+  /// Whether a file that the server sent could not be written, which no refetch makes good.
+  bool failure_exit() const;
 
  private:
-  struct Session;
-  explicit Client(std::unique_ptr<Session> session);
+  struct Parts;
+  explicit Client(std::unique_ptr<Parts> parts);
 
-  std::unique_ptr<Session> session_;
+  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace zeb

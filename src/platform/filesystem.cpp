@@ -32,6 +32,12 @@ Kind kind_of(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0 ? kind_of(status.st_mode) : Kind::other;
 }
 
+/// A text that the C library has allocated, or failed to.
+MaybeString adopt(char* text) {
+  const std::unique_ptr<char, decltype(&std::free)> owned(text, std::free);
+  return text ? MaybeString(text) : std::nullopt;
+}
+
 /// A file being copied or compared, as `purpose` says in the messages.
 class Source {
  public:
@@ -214,6 +220,10 @@ bool deep_remove_dir(const std::string& path) {
   return ::rmdir(name.c_str()) == 0;
 }
 
+bool set_permissions(const std::string& path, mode_t permissions) {
+  return ::chmod(path.c_str(), permissions) == 0;
+}
+
 bool set_file_time(const std::string& path, std::time_t time) {
   const std::array<timespec, 2> times = {{{time, 0}, {time, 0}}};
   return ::utimensat(AT_FDCWD, path.c_str(), times.data(), 0) == 0;
@@ -251,11 +261,9 @@ ScopedUmask::ScopedUmask(mode_t mask) {
 
 ScopedUmask::~ScopedUmask() { ::umask(saved_); }
 
-MaybeString xgetwd() {
-  const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), std::free);
-  if (!path) return std::nullopt;
-  return path.get();
-}
+MaybeString real_path(const std::string& path) { return adopt(::realpath(path.c_str(), nullptr)); }
+
+MaybeString xgetwd() { return adopt(::getcwd(nullptr, 0)); }
 
 bool change_directory(const std::string& path) { return ::chdir(slashify(path).c_str()) == 0; }
 

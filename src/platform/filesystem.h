@@ -68,6 +68,7 @@ bool sync_file_system(const std::string& path);
 bool mkdir_if_needed(const std::string& path);
 /// Removes a directory with everything in it. A symbolic link is removed, never followed.
 bool deep_remove_dir(const std::string& path);
+bool set_permissions(const std::string& path, mode_t permissions);
 /// Sets the access and modification times.
 bool set_file_time(const std::string& path, std::time_t time);
 
@@ -94,6 +95,9 @@ class [[nodiscard]] ScopedUmask {
  private:
   mode_t saved_;
 };
+
+/// The absolute path, free of symbolic links, of something that exists.
+MaybeString real_path(const std::string& path);
 
 MaybeString xgetwd();
 bool change_directory(const std::string& path);

@@ -31,6 +31,11 @@ File create_sibling(const std::string& path, const ReplacementOptions& options) 
   return File::create_new(path, options.mode, permissions);
 }
 
+std::string temporary_pattern() {
+  const std::string path = join_path(settings().Tmpdir, "zebXXXXXX");
+  return isabsolute(path) ? path : join_path(settings().CurDir, path);
+}
+
 }  // namespace
 
 Replacement::Replacement(std::string target, std::string sibling, const ReplacementOptions& options)
@@ -66,12 +71,24 @@ bool Replacement::try_commit() {
 }
 
 TemporaryFile zeb_temp_name(Mode mode) {
-  std::string path = join_path(settings().Tmpdir, "zebXXXXXX");
-  if (!isabsolute(path)) path = join_path(settings().CurDir, path);
+  std::string path = temporary_pattern();
   const CriticalSection section;
   Descriptor descriptor(::mkostemp(path.data(), O_CLOEXEC));
   if (!descriptor) fatal(errno, "cannot generate temporary filename");
   return {File(std::move(descriptor), mode), path};
+}
+
+TemporaryDirectory::TemporaryDirectory(const Arguments& expected) : path_(temporary_pattern()) {
+  const CriticalSection section;
+  if (!::mkdtemp(path_.data())) fatal(errno, "cannot generate temporary filename");
+  leftovers_.push_back(Leftover::directory(path_));
+  for (const auto& name : expected) leftovers_.push_back(Leftover::file(join_path(path_, name)));
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  const CriticalSection section;
+  deep_remove_dir(path_);
+  for (Leftover& leftover : leftovers_) leftover.keep();
 }
 
 MovedAside::MovedAside(std::string original, std::string aside)

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/leftover.h"
@@ -71,6 +72,23 @@ class TemporaryFile : public File {
 
 /// Failure is fatal.
 TemporaryFile zeb_temp_name(Mode mode = Mode::text);
+
+/// A new directory in the temporary directory that only its owner can enter. It is removed with
+/// everything in it; after a signal, provided that it holds no more than the `expected` files.
+class TemporaryDirectory {
+ public:
+  /// Failure is fatal.
+  explicit TemporaryDirectory(const Arguments& expected);
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  ~TemporaryDirectory();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<Leftover> leftovers_;
+};
 
 /// Renames a file out of the way. It comes back, in place of whatever has taken its name,
 /// unless it is discarded. Nothing happens under -n.

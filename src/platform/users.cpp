@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/hosts/conventions.h"
 
@@ -56,6 +57,15 @@ MaybeString get_homedir() {
 }
 
 MaybeString home_directory_of(const std::string& user) { return home_of(::getpwnam(user.c_str())); }
+
+MaybeString read_password(const char* prompt) {
+  char* const typed = ::getpass(prompt);
+  MaybeString password = text_of(typed);
+  if (password) ::explicit_bzero(typed, password->size());
+  return password;
+}
+
+void wipe(std::string& secret) { ::explicit_bzero(secret.data(), secret.size()); }
 
 const std::string& hostname() {
   static const std::string name = [] {

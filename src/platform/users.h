@@ -26,6 +26,13 @@ std::optional<Arguments> group_members(const std::string& name);
 MaybeString get_homedir();
 MaybeString home_directory_of(const std::string& user);
 
+/// Prompts on the terminal, or else on standard error, and reads a line without echo.
+/// Nothing, with `errno` set, on failure.
+MaybeString read_password(const char* prompt);
+
+/// Overwrites a secret in memory.
+void wipe(std::string& secret);
+
 const std::string& hostname();
 
 /// The editor for those who have named none.

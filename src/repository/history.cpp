@@ -19,12 +19,6 @@ constexpr bool is_hex_digit(char c) {
 
 std::string field(std::string_view text) { return as_field(text, "|\n"); }
 
-/// The path by which the system knows a directory.
-MaybeString real_path(const std::string& directory) {
-  const saved_dir start;
-  return change_directory(directory) ? xgetwd() : std::nullopt;
-}
-
 /// Where the command started, with `~` for the home directory.
 std::string start_directory() {
   const std::string& start = settings().CurDir;

@@ -1,0 +1,17 @@
+// Applying a server's patch with the `patch` program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/strings.h"
+
+namespace zeb {
+
+/// The text of the file `name` with the patch applied; nothing, after a message, if it does not
+/// fit. The program works on a copy in a directory of its own, where its backup, its rejects and
+/// whatever else a patch may ask for can do no harm.
+MaybeString run_patch_program(const std::string& name, std::string_view text,
+                              std::string_view patch);
+
+}  // namespace zeb
