@@ -33,11 +33,11 @@ std::vector<DirectoryEntry> list_repository(const std::string& directory, Absenc
   return std::move(listing.entries);
 }
 
-void find_rcs(Arguments& names, const std::string& directory, Absence absence) {
-  for (DirectoryEntry& found : list_repository(directory, absence)) {
-    if (found.name.size() <= suffix_length || !is_rcs_file_name(found.name)) continue;
-    found.name.resize(found.name.size() - suffix_length);
-    names.push_back(std::move(found.name));
+void find_rcs(Arguments& names, const std::vector<DirectoryEntry>& listing) {
+  for (const auto& [name, kind] : listing) {
+    if (name.size() > suffix_length && is_rcs_file_name(name)) {
+      names.push_back(name.substr(0, name.size() - suffix_length));
+    }
   }
 }
 
@@ -78,24 +78,6 @@ Arguments recorded_directories(Entries& entries) {
   return names;
 }
 
-Arguments working_directories(Entries* entries) {
-  if (entries) return recorded_directories(*entries);
-  if (!isfile(entries_file)) return scan_for_working_directories(nullptr);
-  Entries opened = Entries::Entries_Open();
-  Arguments names = recorded_directories(opened);
-  opened.Entries_Close();
-  return names;
-}
-
-void find_dirs(Arguments& names, const std::string& repository, const Entries* entries) {
-  for (const auto& [name, kind] : list_repository(repository, Absence::reported)) {
-    if (kind == Kind::file || !is_new_subdirectory(name, entries)) continue;
-    const std::string path = join_path(repository, name);
-    if (path == admin_file_path(empty_dir)) continue;
-    if (kind == Kind::directory || isdir(path)) names.push_back(name);
-  }
-}
-
 Arguments sorted_set(Arguments names) {
   std::ranges::sort(names);
   names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -104,22 +86,43 @@ Arguments sorted_set(Arguments names) {
 
 }  // namespace
 
-std::vector<std::string> Find_Names(const std::string& repository, const Sources& which,
-                                    const Entries* entries) {
+Arguments NameFinder::Find_Names() {
   Arguments names;
-  if (which.local && entries) find_entries(names, *entries, Entnode::Kind::file);
-  if (which.repository && !repository.empty() && !isreadable(static_file)) {
-    find_rcs(names, repository, Absence::reported);
-    if (which.attic) find_rcs(names, join_path(repository, attic_dir), Absence::allowed);
+  if (which_.local && entries_) find_entries(names, *entries_, Entnode::Kind::file);
+  if (uses_repository() && !isreadable(static_file)) {
+    find_rcs(names, listing());
+    const auto is_attic = [](const auto& found) { return same_file_name(found.name, attic_dir); };
+    if (std::ranges::any_of(listing(), is_attic) && (which_.attic || isreadable(tag_file))) {
+      find_rcs(names, list_repository(join_path(repository_, attic_dir), Absence::allowed));
+    }
   }
   return sorted_set(std::move(names));
 }
 
-std::vector<std::string> Find_Directories(const std::string& repository, const Sources& which,
-                                          Entries* entries) {
-  Arguments names = which.local ? working_directories(entries) : Arguments{};
-  if (which.repository && !repository.empty()) find_dirs(names, repository, entries);
+Arguments NameFinder::Find_Directories() {
+  Arguments names = which_.local ? working_directories(entries_) : Arguments{};
+  if (!uses_repository()) return sorted_set(std::move(names));
+  for (const auto& [name, kind] : listing()) {
+    if (kind == Kind::file || !is_new_subdirectory(name, entries_)) continue;
+    const std::string path = join_path(repository_, name);
+    if (path == admin_file_path(empty_dir)) continue;
+    if (kind == Kind::directory || isdir(path)) names.push_back(name);
+  }
   return sorted_set(std::move(names));
+}
+
+const std::vector<DirectoryEntry>& NameFinder::listing() {
+  if (!listing_) listing_ = list_repository(repository_, Absence::reported);
+  return *listing_;
+}
+
+Arguments working_directories(Entries* entries) {
+  if (entries) return recorded_directories(*entries);
+  if (!isfile(entries_file)) return scan_for_working_directories(nullptr);
+  Entries opened = Entries::Entries_Open();
+  Arguments names = recorded_directories(opened);
+  opened.Entries_Close();
+  return names;
 }
 
 }  // namespace zeb

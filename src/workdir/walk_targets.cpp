@@ -14,7 +14,7 @@ namespace {
 
 Arguments default_directories(const WalkOptions& options) {
   if (!options.which.local || isdir(admin_dir)) return {"."};
-  Arguments found = Find_Directories("", {.local = true}, nullptr);
+  Arguments found = working_directories(nullptr);
   if (found.empty()) {
     error("in directory %s:", options.update_dir.empty() ? "." : options.update_dir.c_str());
     fatal("there is no version here; run '%s checkout' first", settings().program_name.c_str());

@@ -102,18 +102,17 @@ class Walk {
   /// Visits the whole of the current directory.
   int do_recursion(const std::string& update_dir, DirectoryAction action) const {
     walk_frame frame = begin_directory(update_dir, action);
-    Arguments subdirectories;
-    int errors = 0;
-    if (callbacks_.file_proc && action != DirectoryAction::skip_files) {
-      require_repository(frame);
-      // Listed under the lock, or a commit could add a file or move it to the Attic unseen.
-      const DirectoryLocks lock = open_for_files(frame);
-      const Arguments files = find_files(frame);
-      subdirectories = find_subdirectories(frame);
-      errors = visit_files(frame, files);
-    } else {
-      subdirectories = find_subdirectories(frame);
-    }
+    const bool visits_files = callbacks_.file_proc && action != DirectoryAction::skip_files;
+    if (visits_files) require_repository(frame);
+
+    // Names are listed under the lock, or a commit could add a file or move it to the Attic unseen.
+    DirectoryLocks locks = visits_files ? open_for_files(frame) : DirectoryLocks{};
+    NameFinder finder(frame.repository, options_.which, frame.entries());
+    const Arguments subdirectories =
+        action == DirectoryAction::skip_dirs ? Arguments{} : finder.Find_Directories();
+    int errors = visits_files ? visit_files(frame, finder.Find_Names()) : 0;
+    locks.clear();
+
     errors = finish_files(frame, errors);
     errors += visit_subdirectories(frame, subdirectories);
     if (frame.opened) frame.opened->Entries_Close();
@@ -147,18 +146,6 @@ class Walk {
     if (options_.lock == WalkLock::write) return lock_dir_for_write(frame.repository);
     locks.push_back(Reader_Lock(frame.repository));
     return locks;
-  }
-
-  Arguments find_files(walk_frame& frame) const {
-    Sources which = options_.which;
-    // The revision that a sticky tag or date selects may be one of a file that has died since.
-    if (which.repository && !which.attic) which.attic = isreadable(tag_file);
-    return Find_Names(frame.repository, which, frame.entries());
-  }
-
-  Arguments find_subdirectories(walk_frame& frame) const {
-    if (frame.action == DirectoryAction::skip_dirs) return {};
-    return Find_Directories(frame.repository, options_.which, frame.entries());
   }
 
   int visit_files(walk_frame& frame, const Arguments& files) const {
