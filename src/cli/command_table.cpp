@@ -11,7 +11,7 @@ namespace {
 
 // clang-format off
 constexpr std::initializer_list<command_row> cmds = {
-    {"add", "ad", "new", nullptr,
+    {"add", "ad", "new", add,
      "Add a new file/directory to the repository"},
     {"admin", "adm", "rcs", nullptr,
      "Administration front end for rcs"},
@@ -45,9 +45,9 @@ constexpr std::initializer_list<command_row> cmds = {
      "Create 'patch' format diffs between releases"},
     {"release", "re", "rel", nullptr,
      "Indicate that a Module is no longer in use"},
-    {"remove", "rm", "delete", nullptr,
+    {"remove", "rm", "delete", zebremove,
      "Remove an entry from the repository"},
-    {"status", "st", "stat", nullptr,
+    {"status", "st", "stat", zebstatus,
      "Display status information on checked out files"},
     {"rtag", "rt", "rfreeze", nullptr,
      "Add a symbolic tag to a module"},

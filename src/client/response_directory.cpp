@@ -99,7 +99,7 @@ void ResponseDirectory::enter(const std::string& directory, const Repository& re
   if (missing) {
     entries_->Subdirs_Known();
   } else {
-    Find_Directories("", {}, &*entries_);
+    working_directories(&*entries_);
   }
 }
 
