@@ -1,3 +1,4 @@
+#include "base/strings.h"
 #include "support/cli.h"
 
 namespace zeb {
@@ -30,6 +31,69 @@ TEST_F(Startup, RefusesFaultyGlobalOptions) {
 TEST_F(Startup, AFailedWriteToStandardOutputIsAnError) {
   EXPECT_EQ(fails("zeb -v >/dev/full"),
             "zeb: cannot write to standard output: No space left on device\n");
+}
+
+TEST_F(Startup, ACommandIsFoundByItsNicknamesAndExplainsItselfWithoutARoot) {
+  EXPECT_THAT(fails("ZEBROOT= zeb -H up"), StartsWith("Usage: zeb update [-APdflRp]"));
+  EXPECT_THAT(fails("zeb --help rlog"),
+              StartsWith("zeb log: warning: the rlog command is deprecated\n"
+                         "zeb log: use the synonymous log command instead\nUsage: zeb log "));
+  for (const std::string& name : line2argv(ok(R"(zeb x 2>&1 | awk '/^  /{printf "%s ", $1}')"))) {
+    EXPECT_THAT(fails("zeb -H " + name), HasSubstr("zeb " + name));
+  }
+}
+
+TEST_F(Startup, RefusesAnUnusableRootOrUmask) {
+  for (const auto& [command, ending] : std::vector<std::pair<const char*, const char*>>{
+           {"env -u ZEBROOT zeb status", "aborted]: or set the ZEBROOT environment variable.\n"},
+           {"ZEBROOT= zeb status", "aborted]: ZEB/Root file (if any).\n"},
+           {"zeb -d :frob:/x status", "zeb [status aborted]: Bad ZEBROOT.\n"},
+           {"zeb status", "aborted]: $ZEBROOT/ZEBROOT: No such file or directory\n"},
+           {"ZEBUMASK=08 zeb status", "aborted]: invalid umask value in ZEBUMASK (08)\n"},
+       }) {
+    EXPECT_THAT(fails(command), EndsWith(ending));
+  }
+}
+
+TEST_F(Startup, TheWorkingCopyRemembersARootGivenOnTheCommandLine) {
+  start_project({{"a", "one\n"}});
+  ok("ZEBROOT=/no/such zeb status");
+  const std::string status = "zeb -d :local:$ZEBROOT ";
+  ok(status + "-n status && ZEB_IGNORE_REMOTE_ROOT= " + status + "status && " + status + "init");
+  EXPECT_EQ(read("ZEB/Root"), repo() + "\n");
+  ok(status + "status");
+  EXPECT_EQ(read("ZEB/Root"), ":local:" + repo() + "\n");
+}
+
+TEST_F(Startup, DefaultOptionsComeFromTheHomeDirectory) {
+  start_project({{"a", "one\n"}});
+  write(home(".zebrc"), "#status -Z\nstatusx -Z\nzeb -q\r\nstatus\t-v\nstatus -Z\n");
+  const Outcome usual = run("zeb st");
+  EXPECT_THAT(usual.out, HasSubstr("Existing Tags"));
+  EXPECT_EQ(usual.err, "");
+  EXPECT_EQ(run("zeb -f status").err, "zeb status: Examining .\n");
+  // The first look at the options ends at the root, so only the command's line is left out.
+  EXPECT_EQ(run("zeb -d $ZEBROOT -f status"), (Outcome{0, ok("zeb -f status"), ""}));
+}
+
+TEST_F(Startup, ASignalEndsTheCommandAndReleasesItsLocks) {
+  start_project({{"a", "one\n"}});
+  append("a", "two\n");
+  for (const auto& [signal, name] : {std::pair{"HUP", "hangup"},
+                                     {"INT", "interrupt"},
+                                     {"QUIT", "quit"},
+                                     {"TERM", "termination"}}) {
+    write_script(home("filter"), concat("kill -", signal, " $PPID"));
+    write(repo("ZEBROOT/commitinfo"), "ALL " + home("filter") + "\n");
+    EXPECT_EQ(fails("zeb -q commit -m two"),
+              concat("zeb [commit aborted]: received ", name, " signal\n"));
+  }
+}
+
+TEST_F(Startup, ABrokenPipeOnStandardOutputEndsTheCommand) {
+  start_project({{"a", std::string(1'000'000, '\n')}});
+  EXPECT_EQ(run("zeb -q update -p a | true").err,
+            "zeb [update aborted]: received broken pipe signal\n");
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// tag: names the revisions that a working copy is based on.
+
+#include "base/messages.h"
+#include "base/output.h"
+#include "base/settings.h"
+#include "client/client.h"
+#include "commands/commands.h"
+#include "commands/tagging.h"
+#include "rcs/edits.h"
+#include "rcs/writer.h"
+#include "repository/root.h"
+#include "workdir/classify.h"
+#include "workdir/tag_check.h"
+
+namespace zeb {
+namespace {
+
+constexpr const char* tag_usage =
+    "Usage: %s %s [-lRF] [-b] [-d] [-c] [-r tag|-D date] tag [files...]\n"
+    "\t-l\tLocal directory only, not recursive.\n"
+    "\t-R\tProcess directories recursively.\n"
+    "\t-d\tDelete the given tag.\n"
+    "\t-r rev\tExisting revision/tag.\n"
+    "\t-D\tExisting date.\n"
+    "\t-f\tForce a head revision if specified tag not found.\n"
+    "\t-b\tMake the tag a \"branch\" tag, allowing concurrent development.\n"
+    "\t-F\tMove tag if it already exists.\n"
+    "\t-c\tCheck that working files are unmodified.\n"
+    "(Specify the --help global option for a list of other help options)\n";
+
+int request_tag(const TagOptions& options) {
+  Client client = Client::start_server();
+  send_tag_options(client, options);
+  client.send_file_names(options.names);
+  client.send_files(options.names, {.local = options.local, .names_only = true});
+  return client.finish("tag");
+}
+
+bool is_refused(const file_context& file, const TagOptions& options) {
+  if (options.check_uptodate) {
+    const FileState state = Classify_File(file, {}).state;
+    if (state != FileState::up_to_date && state != FileState::checkout) {
+      error("%s is locally modified", file.fullname.c_str());
+      return true;
+    }
+  }
+  if (!file.rcs && !settings().really_quiet) error("nothing known about %s", file.file.c_str());
+  return !file.rcs;
+}
+
+void rewrite_and_report(const file_context& file, char letter) {
+  RCS_rewrite(*file.rcs);
+  if (!settings().really_quiet) print("%c %s\n", letter, file.fullname.c_str());
+}
+
+int delete_tag(const file_context& file, const std::string& tag) {
+  if (!file.rcs || !RCS_gettag(*file.rcs, tag)) return 0;
+  if (RCS_deltag(*file.rcs, tag)) {
+    rewrite_and_report(file, 'D');
+    return 0;
+  }
+  if (!settings().quiet) {
+    error("failed to remove tag %s from %s", tag.c_str(), file.rcs->path.c_str());
+  }
+  return 1;
+}
+
+/// Says why not, unless quiet.
+bool can_be_tagged(const file_context& file, const std::string& revision) {
+  const bool quiet = settings().quiet;
+  const char* name = file.file.c_str();
+  if (revision == "0") {
+    if (!quiet) error("couldn't tag added but un-commited file `%s'", name);
+  } else if (revision.starts_with('-')) {
+    if (!quiet) error("skipping removed but un-commited file `%s'", name);
+  } else if (!file.rcs) {
+    if (!quiet) error("cannot find revision control file for `%s'", name);
+  } else {
+    return true;
+  }
+  return false;
+}
+
+MaybeString revision_to_tag(const file_context& file, const TagOptions& options) {
+  if (!options.names_source()) return Version_TS(file, {.force_tag_match = false}).entry_version;
+  return file.rcs ? RCS_getversion(*file.rcs, options.source) : std::nullopt;
+}
+
+int tag_fileproc(const file_context& file, const TagOptions& options) {
+  const MaybeString revision = revision_to_tag(file, options);
+  if (!revision && options.names_source()) return 0;
+  if (options.delete_flag) return delete_tag(file, options.symtag);
+  if (!revision || !can_be_tagged(file, *revision)) return 0;
+
+  const MaybeString binding = choose_binding(file, *revision, options);
+  if (!binding) return 0;
+  if (!RCS_settag(*file.rcs, options.symtag, binding)) {
+    fatal("failed to set tag %s to revision %s in %s", options.symtag.c_str(), binding->c_str(),
+          file.rcs->path.c_str());
+  }
+  rewrite_and_report(file, 'T');
+  return 0;
+}
+
+}  // namespace
+
+int zebtag(const Arguments& args) {
+  const TagOptions options = parse_tag_options(args, "+FQqlRcdr:D:bf", tag_usage, 0);
+  if (root().is_remote()) return request_tag(options);
+
+  if (options.source.tag) {
+    tag_check_valid(*options.source.tag, {.names = options.names, .local = options.local});
+  }
+  const WalkOptions walk{
+      .names = options.names, .local = options.local, .lock = WalkLock::write, .parse_rcs = true};
+  check_tagging(options, walk, [&](file_context& file) { return is_refused(file, options); });
+  return start_recursion(
+      {.file_proc = [&](file_context& file) { return tag_fileproc(file, options); },
+       .dir_enter_proc = announce(options.activity())},
+      walk);
+}
+
+}  // namespace zeb

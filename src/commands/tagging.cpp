@@ -1,0 +1,126 @@
+#include "commands/tagging.h"
+
+#include <utility>
+
+#include "base/getdate.h"
+#include "base/messages.h"
+#include "base/options.h"
+#include "base/output.h"
+#include "client/client.h"
+#include "commands/shared.h"
+#include "repository/admin_files.h"
+
+namespace zeb {
+namespace {
+
+/// The revision that the filters are told of, if the file's tag is going to change.
+MaybeString revision_to_report(rcsnode& rcs, const TagOptions& options) {
+  MaybeString revision = RCS_getversion(rcs, options.source);
+  if (!revision) return std::nullopt;
+  const MaybeString tagged = RCS_gettag(rcs, options.symtag);
+  const bool changes = tagged ? options.force_tag_move && tagged != revision : !options.delete_flag;
+  if (!changes) revision.reset();
+  return revision;
+}
+
+/// `files` holds a name and a revision for each file.
+int run_taginfo(const TagOptions& options, const std::string& repository, const Arguments& files) {
+  const char* operation = options.delete_flag ? "del" : options.force_tag_move ? "mov" : "add";
+  Arguments arguments = {options.symtag, operation, repository};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  const auto pretag_proc = [&](const std::string&, const std::string& filter) {
+    return run_check_filter(filter, arguments, [](int errnum, const char* program) {
+      error(errnum, "cannot find pre-tag filter '%s'", program);
+    });
+  };
+  const int objections = Parse_Info("taginfo", repository, pretag_proc, AllLines::applied);
+  if (objections > 0) error("Pre-tag check failed");
+  return objections;
+}
+
+}  // namespace
+
+TagOptions parse_tag_options(const Arguments& args, const char* letters,
+                             std::string_view usage_text, std::size_t least_names) {
+  TagOptions options;
+  CommandOptions parser(args, letters, usage_text);
+  while (const int letter = parser.next()) {
+    switch (letter) {
+      case 'l': options.local = true; break;
+      case 'R': options.local = false; break;
+      case 'd': options.delete_flag = true; break;
+      case 'b': options.branch_mode = true; break;
+      case 'F': options.force_tag_move = true; break;
+      case 'c': options.check_uptodate = true; break;
+      case 'a': options.attic_too = true; break;
+      case 'n': options.run_module_prog = false; break;
+      case 'r': options.source.tag = parser.value(); break;
+      case 'D': options.source.date = Make_Date(parser.value()); break;
+      case 'f': options.source.force_tag_match = false; break;
+      default: refuse_quiet_option();
+    }
+  }
+  const Arguments operands = parser.operands();
+  if (operands.size() < 1 + least_names) usage(usage_text);
+  options.symtag = operands.front();
+  options.names.assign(operands.begin() + 1, operands.end());
+
+  if (options.source.tag && options.source.date) fatal("-r and -D options are mutually exclusive");
+  if (options.delete_flag && options.branch_mode) error("warning: -b ignored with -d options");
+  RCS_check_tag(options.symtag);
+  return options;
+}
+
+void send_tag_options(Client& client, const TagOptions& options) {
+  client.send_flag(!options.source.force_tag_match, "-f");
+  client.send_flag(options.local, "-l");
+  client.send_flag(options.delete_flag, "-d");
+  client.send_flag(options.check_uptodate, "-c");
+  client.send_flag(options.branch_mode, "-b");
+  client.send_flag(options.force_tag_move, "-F");
+  client.send_flag(!options.run_module_prog, "-n");
+  client.send_flag(options.attic_too, "-a");
+  client.option_with_arg("-r", options.source.tag);
+  client.client_senddate(options.source.date);
+  client.send_arg(options.symtag);
+}
+
+void check_tagging(const TagOptions& options, WalkOptions walk,
+                   const std::function<bool(file_context&)>& refused) {
+  std::optional<Arguments> reported;  // Present once a file of the directory has passed.
+  const auto check_fileproc = [&](file_context& file) {
+    if (refused(file)) return 1;
+    if (!reported) reported.emplace();
+    if (const auto revision = file.rcs ? revision_to_report(*file.rcs, options) : std::nullopt) {
+      reported->insert(reported->end(), {file.file, *revision});
+    }
+    return 0;
+  };
+  const auto check_filesdoneproc = [&](int errors, const FinishedDirectory& directory) {
+    const auto files = std::exchange(reported, std::nullopt);
+    return files ? errors + run_taginfo(options, directory.repository, *files) : errors;
+  };
+  walk.lock = WalkLock::read;
+  if (start_recursion({.file_proc = check_fileproc, .files_done_proc = check_filesdoneproc},
+                      walk)) {
+    fatal("correct the above errors first!");
+  }
+}
+
+MaybeString choose_binding(const file_context& file, const std::string& revision,
+                           const TagOptions& options) {
+  rcsnode& rcs = *file.rcs;
+  const std::string binding = options.branch_mode ? RCS_magicrev(rcs, revision) : revision;
+  const MaybeString tagged = RCS_gettag(rcs, options.symtag);
+  if (!tagged) return binding;
+
+  const bool is_branch = RCS_nodeisbranch(rcs, options.symtag);
+  if (tagged == revision && !options.branch_mode && !is_branch) return std::nullopt;
+  if (options.force_tag_move) return binding;
+  print("W %s : %s already exists on %s %s : NOT MOVING tag to %s %s\n", file.fullname.c_str(),
+        options.symtag.c_str(), is_branch ? "branch" : "version", tagged->c_str(),
+        options.branch_mode ? "branch" : "version", binding.c_str());
+  return std::nullopt;
+}
+
+}  // namespace zeb
