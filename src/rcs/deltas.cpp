@@ -2,7 +2,6 @@
 
 #include <array>
 #include <deque>
-#include <ranges>
 #include <unordered_map>
 
 #include "base/messages.h"
@@ -46,7 +45,8 @@ class LinePool {
     const auto commands = parse_edit_script(script, name);
     if (!commands) fatal("premature end of change in %s", name.c_str());
     // From the last to the first, so that the line numbers stay true.
-    for (const auto& [kind, line, count, text] : *commands | std::views::reverse) {
+    for (auto command = commands->rbegin(); command != commands->rend(); ++command) {
+      const auto& [kind, line, count, text] = *command;
       if (kind == EditCommand::Kind::add) {
         if (line > lines.size()) return false;
         insert(lines, line, text, credit.added);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ranges>
 
 #include "base/dates.h"
 #include "base/messages.h"
@@ -76,8 +75,8 @@ void put_admin(const NewRcsFile& file, Sink& out) {
   if (file.vendor) out.print("branch   %s;\n", file.vendor->number.c_str());
   out.write("access   ;\nsymbols  ");
   if (const auto& vendor = file.vendor) {
-    for (const std::string& tag : vendor->release_tags | std::views::reverse) {
-      out.write(concat(tag, ":", vendor->number, ".1 "));
+    for (auto tag = vendor->release_tags.rbegin(); tag != vendor->release_tags.rend(); ++tag) {
+      out.write(concat(*tag, ":", vendor->number, ".1 "));
     }
     out.write(concat(vendor->tag, ":", vendor->number));
   }

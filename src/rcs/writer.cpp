@@ -1,7 +1,6 @@
 #include "rcs/writer.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "base/messages.h"
 #include "base/settings.h"
@@ -24,8 +23,14 @@ bool check_value(const std::string& text) {
   return !breaks_value(text);
 }
 
+/// A date has the form of a revision number.
+bool check_date(const std::string& date) {
+  if (!RCS_valid_rev(date)) error("invalid date `%s'", date.c_str());
+  return RCS_valid_rev(date);
+}
+
 bool check_header(const rcsvers& revision) {
-  return check_revision(revision.version) && check_value(revision.date) &&
+  return check_revision(revision.version) && check_date(revision.date) &&
          (!revision.unwritten || check_author(revision.author)) &&
          (revision.state.empty() || check_state(revision.state));
 }
@@ -117,15 +122,15 @@ void putdelta(const rcsvers& revision, Sink& out) {
 
 /// Each revision comes before those that its `next` leads to, and they before its branches.
 void RCS_putdtree(rcsnode& rcs, Sink& out) {
-  std::vector<const std::string*> waiting;
-  if (rcs.head) waiting.push_back(&*rcs.head);
+  std::vector<std::string> waiting;
+  if (rcs.head) waiting.push_back(*rcs.head);
   std::size_t written = 0;
   for (; !waiting.empty(); ++written) {
-    const rcsvers& revision = linked_revision(rcs, *waiting.back());
+    const rcsvers& revision = linked_revision(rcs, waiting.back());
     waiting.pop_back();
     putdelta(revision, out);
-    for (const auto& first : revision.branches | std::views::reverse) waiting.push_back(&first);
-    if (revision.next) waiting.push_back(&*revision.next);
+    waiting.insert(waiting.end(), revision.branches.rbegin(), revision.branches.rend());
+    if (revision.next) waiting.push_back(*revision.next);
   }
   if (written != rcs.versions.size()) {
     fatal("invalid rcs file %s: some revisions cannot be reached from the head", rcs.path.c_str());
@@ -204,11 +209,11 @@ std::size_t put_touched_texts(rcsnode& rcs, Sink& out) {
   const auto& stored = rcs.store->all();
   const auto rest = std::find_if_not(stored.rbegin(), stored.rend(), untouched).base();
   std::size_t offset = rcs.store->start();
-  for (const deltatext& delta : std::ranges::subrange(stored.begin(), rest)) {
-    offset = delta.end;
-    if (rcs.outdated.contains(delta.version)) continue;
-    const rcsvers& revision = *find_revision(rcs, delta.version);
-    putdeltatext(rcs, revision, other_fields(rcs, delta), out);
+  for (auto delta = stored.begin(); delta != rest; ++delta) {
+    offset = delta->end;
+    if (rcs.outdated.contains(delta->version)) continue;
+    const rcsvers& revision = *find_revision(rcs, delta->version);
+    putdeltatext(rcs, revision, other_fields(rcs, *delta), out);
     put_new_texts(rcs, new_successors(rcs, revision), out);
   }
   return offset;

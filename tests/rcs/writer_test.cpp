@@ -52,6 +52,7 @@ TEST_F(Writer, RefusesWhatWouldRuinTheFile) {
       {[](rcsnode& rcs) { rcs.access.emplace_back("a@b"); }, "invalid login name `a@b'"},
       {[](rcsnode& rcs) { rcs.branch = "1..2"; }, "invalid revision number `1..2'"},
       {[](rcsnode& rcs) { find_revision(rcs, *add(rcs, ""))->author = "a b"; }, "invalid author"},
+      {[](rcsnode& rcs) { find_revision(rcs, "1.3")->date = "9:9"; }, "invalid date `9:9'"},
       {[](rcsnode& rcs) { rcs.head = "1.2"; }, "cannot be reached from the head"},
       {[](rcsnode&) { write("f,v", sample); }, "changed by another process"},
   };
