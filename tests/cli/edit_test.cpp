@@ -1,0 +1,109 @@
+#include "platform/filesystem.h"
+#include "platform/users.h"
+#include "support/cli.h"
+
+namespace zeb {
+namespace {
+
+using ::testing::MatchesRegex;
+
+class Editing : public CliTest {
+ protected:
+  Editing() { start_project({{"a", "one\n"}, {"b", "two\n"}, {"sub/c", "three\n"}}); }
+
+  std::string attributes() const { return read(repo("proj/ZEB/fileattr")); }
+
+  const std::string me = getcaller();
+};
+
+TEST_F(Editing, AWatcherGetsMailWhenAnotherUserEditsAndCommits) {
+  ok("zeb watch on a && zeb watch add -a edit -a commit a");
+  write(repo("proj/ZEB/fileattr"), replace_all(attributes(), me + ">", "watcher>"));
+  write(repo("ZEBROOT/users"), "watcher:w@example.org\n");
+  write(repo("ZEBROOT/notify"), "ALL (echo To: %s; cat) >>" + scratch() + "/mail\n");
+
+  ok("cd .. && zeb -Q checkout -d other proj");
+  cd("../other");
+  EXPECT_EQ(permissions("a"), 0444);
+  EXPECT_EQ(run("zeb edit a"), Outcome{});
+  EXPECT_EQ(permissions("a"), 0644);
+  EXPECT_THAT(ok("zeb editors"), MatchesRegex(concat("a\t", me, "\t.{24} GMT\t", hostname(),
+                                                     "\t.SCRATCH/work/other\n")));
+  EXPECT_EQ(ok("zeb watchers"),
+            "a\twatcher\tedit\tcommit\n\t" + me + "\ttedit\ttunedit\ttcommit\n");
+
+  ok("echo more >>a && zeb -Q commit -m more");
+  const auto mail = [&](const char* action) {
+    return concat("To: w@example.org\nproj a\n---\nTriggered ", action,
+                  " watch on $ZEBROOT/proj\nBy ", me, "\n");
+  };
+  EXPECT_EQ(anonymous(read(scratch() + "/mail")), mail("edit") + mail("commit"));
+  EXPECT_EQ(attributes(), "Fa\t_watched=;_watchers=watcher>edit+commit\n");
+  EXPECT_EQ(permissions("a"), 0444);
+  EXPECT_FALSE(exists("ZEB/Base/a"));
+}
+
+TEST_F(Editing, WatchesWithoutNamesHoldForLaterFilesToo) {
+  ok("zeb watch on -l && zeb watch add -l -a all -a none -a unedit && zeb watch off b");
+  const std::string watcher = "_watchers=" + me + ">unedit\n";
+  EXPECT_EQ(attributes(),
+            concat("Fa\t_watched=;", watcher, "Fb\t", watcher, "D\t_watched=;", watcher));
+  EXPECT_FALSE(exists(repo("proj/sub/ZEB")));
+  ok("zeb watch remove && zeb watch off");
+  EXPECT_FALSE(exists(repo("proj/ZEB")));
+
+  for (const char* words : {"watch", "watch maybe", "watch on -a all", "watch add -a some"}) {
+    EXPECT_THAT(fails(concat("zeb ", words)), HasSubstr("Usage: zeb watch [on|off|add|remove]"));
+  }
+}
+
+TEST_F(Editing, UneditAsksBeforeItDiscardsAChange) {
+  ok("zeb edit -a commit && echo changed | tee a >sub/c && rm b");
+  EXPECT_EQ(ok("zeb unedit", "n\ny\ny\n"),
+            "a has been modified; revert changes? b has been modified; revert changes? "
+            "sub/c has been modified; revert changes? ");
+  EXPECT_EQ(read("a") + read("b") + read("sub/c"), "changed\ntwo\nthree\n");
+  EXPECT_EQ(permissions("sub/c"), 0444);
+  EXPECT_EQ(read("ZEB/Baserev"), "Ba/1.1.1.1/\n");
+  EXPECT_EQ(ok("zeb watchers"), "a\t" + me + "\ttcommit\n");
+  EXPECT_EQ(run("zeb unedit b"), Outcome{});
+  EXPECT_EQ(ok("zeb -q update"), "M a\n");
+}
+
+TEST_F(Editing, UneditReturnsToTheRevisionOfTheCopy) {
+  ok("zeb edit a && cd .. && zeb -Q checkout -d other proj && cd other &&"
+     "echo newer >a && zeb -Q commit -m newer");
+  ok("zeb -Q update && zeb unedit", "y\n");
+  EXPECT_EQ(read("a"), "one\n");
+  EXPECT_EQ(ok("zeb -q update"), "U a\n");
+}
+
+TEST_F(Editing, ARestoredChangeIsNeverHiddenByTheEntrysStamp) {
+  // The change and the fresh file would share a second, if edit did not wait it out.
+  ok("echo mine >a && zeb edit a && rm a && zeb -Q update && zeb unedit", "y\n");
+  EXPECT_EQ(ok("zeb -nq update"), "M a\n");
+
+  // The copy is of another revision than the one that the stamp was recorded for.
+  ok("zeb -Q commit -m mine && echo again >a && zeb edit a && rm a && zeb -Q update -r 1.1 a &&"
+     "touch -r a ZEB/Base/a && zeb unedit",
+     "y\n");
+  EXPECT_THAT(read("ZEB/Entries"), HasSubstr("/a/1.2/dummy timestamp/"));
+}
+
+TEST_F(Editing, PendingNotificationsSurviveDashNAndDamagedOnesAreDropped) {
+  const std::string pending = "Eshort\tline\n\nEa\tthen\thost\t/c++\t\r\nEb\tthen\thost\t/w\tE";
+  write("ZEB/Notify", pending);
+  EXPECT_EQ(run("zeb -n edit && zeb -n unedit"), Outcome{});
+  EXPECT_EQ(read("ZEB/Notify"), pending);
+  EXPECT_FALSE(exists("ZEB/Base"));
+
+  EXPECT_EQ(run("zeb edit missing"), (Outcome{0, "", "zeb edit: no such file missing; ignored\n"}));
+  EXPECT_EQ(ok("zeb editors"), "a\t" + me + "\tthen\thost\t/c++\n");
+  EXPECT_FALSE(exists("ZEB/Notify"));
+
+  write("b\tx", "");
+  EXPECT_THAT(fails("zeb edit 'b\tx'"), HasSubstr("holds a tab"));
+}
+
+}  // namespace
+}  // namespace zeb
