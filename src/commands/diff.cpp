@@ -87,8 +87,8 @@ void pass_on(int code, const OptionParser& parser, Arguments& words) {
   }
 }
 
-DiffOptions parse_diff_options(const Arguments& args) {
-  DiffOptions options;
+DiffCommandOptions parse_diff_options(const Arguments& args) {
+  DiffCommandOptions options;
   CommandOptions parser(args, "+abcdefhilnpstuw0123456789BHNRC:D:F:I:L:U:V:W:k:r:", diff_usage,
                         longopts);
   while (const int code = parser.next()) {
@@ -110,7 +110,7 @@ DiffOptions parse_diff_options(const Arguments& args) {
   return options;
 }
 
-int request_diff(const DiffOptions& options) {
+int request_diff(const DiffCommandOptions& options) {
   Client client = Client::start_server();
   client.send_flag(options.local, "-l");
   client.send_flag(options.empty_files, "-N");
@@ -129,7 +129,7 @@ int request_diff(const DiffOptions& options) {
 }  // namespace
 
 int diff(const Arguments& args) {
-  const DiffOptions options = parse_diff_options(args);
+  const DiffCommandOptions options = parse_diff_options(args);
   if (root().is_remote()) return request_diff(options);
 
   options.sides.check_tags({.names = options.names, .local = options.local});

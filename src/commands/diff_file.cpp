@@ -14,7 +14,7 @@ namespace {
 enum class DiffKind { error, added, removed, different, same };
 
 /// Whether the file is known to equal its own revision without a look into either.
-bool is_untouched(const file_context& file, const DiffOptions& options) {
+bool is_untouched(const file_context& file, const DiffCommandOptions& options) {
   if (options.sides.first.given() || !file.entries) return false;
   const Entnode* entry = file.entries->find(file.file);
   return entry && starts_with_digit(entry->version) && entry->version != "0" &&
@@ -24,7 +24,7 @@ bool is_untouched(const file_context& file, const DiffOptions& options) {
 
 class FileComparison {
  public:
-  FileComparison(const file_context& file, const DiffOptions& options)
+  FileComparison(const file_context& file, const DiffCommandOptions& options)
       : file_(file), options_(options), version_(Version_TS(file, {})) {}
 
   int run();
@@ -48,7 +48,7 @@ class FileComparison {
   int print_differences() const;
 
   const file_context& file_;
-  const DiffOptions& options_;
+  const DiffCommandOptions& options_;
   const vers_ts version_;
   MaybeString use_rev1_;
   MaybeString use_rev2_;  // Absent for the working file.
@@ -168,14 +168,11 @@ const std::string& FileComparison::keyword_option() const {
 }
 
 std::optional<ComparedText> FileComparison::working_text() const {
-  File file = File::open(file_.file, keyword_option() == "-kb" ? Mode::binary : Mode::text);
-  const auto status = file ? file.status() : std::nullopt;
-  if (MaybeString bytes = status ? file.read_all() : std::nullopt) {
-    return ComparedText{
-        .name = file_.file, .bytes = std::move(*bytes), .modified = status->st_mtime};
-  }
-  error(errno, "cannot read %s", file_.fullname.c_str());
-  return std::nullopt;
+  const Mode mode = keyword_option() == "-kb" ? Mode::binary : Mode::text;
+  auto file = read_working_file("diff", file_.file, mode);
+  if (!file) return std::nullopt;
+  return ComparedText{
+      .name = file_.file, .bytes = std::move(file->text), .modified = file->status.st_mtime};
 }
 
 int FileComparison::print_whole_file(DiffKind kind) const {
@@ -212,7 +209,7 @@ int FileComparison::print_differences() const {
 
 }  // namespace
 
-int diff_fileproc(file_context& file, const DiffOptions& options) {
+int diff_fileproc(file_context& file, const DiffCommandOptions& options) {
   if (is_untouched(file, options)) return diff_same;
   if (!file.repository.empty()) file.rcs = RCS_parse(file.file, file.repository);
   return FileComparison(file, options).run();

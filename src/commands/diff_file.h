@@ -8,7 +8,7 @@
 
 namespace zeb {
 
-struct DiffOptions {
+struct DiffCommandOptions {
   bool local = false;
   bool empty_files = false;  ///< -N: an added or removed file is compared with an empty one.
   std::string keyword_option = {};
@@ -20,6 +20,6 @@ struct DiffOptions {
 
 /// Returns `diff_same`, `diff_different` or `diff_trouble`. It opens the RCS file itself, and only
 /// if the answer depends on it.
-int diff_fileproc(file_context& file, const DiffOptions& options);
+int diff_fileproc(file_context& file, const DiffCommandOptions& options);
 
 }  // namespace zeb

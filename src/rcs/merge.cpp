@@ -34,24 +34,6 @@ MergeInput retrieve_for_merge(rcsnode& rcs, const std::string& tag, const std::s
   return {*number, std::move(*text)};
 }
 
-struct WorkingFile {
-  std::string text;
-  struct stat status;
-};
-
-/// Nothing, after a message in the manner of the engine `program`, if it cannot be read.
-std::optional<WorkingFile> read_working_file(const char* program, const std::string& name,
-                                             Mode mode) {
-  File file = File::open(name, mode);
-  const auto status = file ? file.status() : std::nullopt;
-  if (MaybeString text = status ? file.read_all() : std::nullopt) {
-    return WorkingFile{std::move(*text), *status};
-  }
-  const ScopedValue<std::string> speaker(settings().program_name, program);
-  fperror(standard_error(), errno, "%s", name.c_str());
-  return std::nullopt;
-}
-
 std::optional<Bytes> retrieve_for_diff(rcsnode& rcs, const std::string& rev,
                                        const RcsdiffRequest& request) {
   return retrieve(rcs, {.rev = rev, .options = request.options});
@@ -69,6 +51,18 @@ Arguments joined(Arguments first, const Arguments& second) {
 }
 
 }  // namespace
+
+std::optional<WorkingFile> read_working_file(const char* program, const std::string& name,
+                                             Mode mode) {
+  File file = File::open(name, mode);
+  const auto status = file ? file.status() : std::nullopt;
+  if (MaybeString text = status ? file.read_all() : std::nullopt) {
+    return WorkingFile{std::move(*text), *status};
+  }
+  const ScopedValue<std::string> speaker(settings().program_name, program);
+  fperror(standard_error(), errno, "%s", name.c_str());
+  return std::nullopt;
+}
 
 int RCS_merge(rcsnode& rcs, const MergeRequest& request) {
   const std::string& workfile = request.workfile;

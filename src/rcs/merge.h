@@ -1,12 +1,23 @@
 // Merging and comparing revisions. The results are those of the engines in `diff/diff.h`.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "diff/diff.h"
+#include "platform/file.h"
 #include "rcs/rcsnode.h"
 
 namespace zeb {
+
+struct WorkingFile {
+  std::string text;
+  struct stat status;
+};
+
+/// Nothing, after a message in the manner of the engine `program`, if it cannot be read.
+std::optional<WorkingFile> read_working_file(const char* program, const std::string& name,
+                                             Mode mode);
 
 struct MergeRequest {
   std::string workfile = {};
