@@ -1,0 +1,70 @@
+#include "support/cli.h"
+
+namespace zeb {
+namespace {
+
+class Init : public CliTest {
+ protected:
+  void check_out_admin_files() const {
+    ok("zeb init && zeb -Q checkout ZEBROOT");
+    cd("ZEBROOT");
+  }
+};
+
+TEST_F(Init, MakesTheAdministrativeFilesUnderVersionControl) {
+  EXPECT_EQ(run("zeb -d $SCRATCH/fresh init"), Outcome{});
+  cd(scratch() + "/fresh/ZEBROOT");
+  EXPECT_EQ(ok("echo *,v"),
+            "checkoutlist,v commitinfo,v config,v editinfo,v loginfo,v modules,v notify,v "
+            "rcsinfo,v taginfo,v verifymsg,v zebwrappers,v\n");
+  EXPECT_EQ(ok("for f in *,v; do cmp ${f%,v} .#${f%,v} && grep -v '^#' ${f%,v}; done; cat history"),
+            "\n");
+  EXPECT_THAT(read("taginfo,v"), HasSubstr("log\n@initial checkin@\n"));
+  EXPECT_EQ(permissions("."), 0775);
+  EXPECT_EQ(permissions("history"), 0664);
+  EXPECT_EQ(permissions("modules"), 0444);
+  EXPECT_THAT(fails("zeb init again"), StartsWith("Usage: zeb init\n"));
+}
+
+TEST_F(Init, KeepsWhatIsThereAndRebuildsThePlainCopies) {
+  write(repo("ZEBROOT/modules"), "mine -a proj\n");
+  ok("zeb init");
+  const std::string stored = read(repo("ZEBROOT/modules,v"));
+  write(repo("ZEBROOT/modules"), "scribbled -a over\n");
+  ok("zeb init");
+  EXPECT_EQ(read(repo("ZEBROOT/modules,v")), stored);
+  EXPECT_EQ(read(repo("ZEBROOT/modules")), "mine -a proj\n");
+  EXPECT_EQ(read(repo("ZEBROOT/.#modules")), "scribbled -a over\n");
+}
+
+TEST_F(Init, MakesNoRcsFileUnderNoExec) {
+  ok("zeb -n init");
+  EXPECT_TRUE(exists(repo("ZEBROOT/loginfo")));
+  EXPECT_FALSE(exists(repo("ZEBROOT/loginfo,v")));
+}
+
+TEST_F(Init, ACommitOfAdministrativeFilesPutsThemInForce) {
+  check_out_admin_files();
+  write("zebignore", "*.tmp\n");
+  write_script("hook", "true");
+  append("checkoutlist", "  hook\n\n#skipped no message\nabsent 100%s missing\nlast unfinished");
+  ok("zeb -Q add zebignore hook");
+  const Outcome outcome = run("zeb -q commit -m rules");
+  EXPECT_THAT(outcome.out, EndsWith("done\nzeb commit: Rebuilding administrative file database\n"));
+  EXPECT_EQ(outcome.err, "zeb commit: 100%s missing\n");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(read(repo("ZEBROOT/zebignore")), "*.tmp\n");
+  EXPECT_EQ(permissions(repo("ZEBROOT/hook")), 0555);
+  EXPECT_EQ(ok("ls -A $ZEBROOT/ZEBROOT | sed -n '/^.#[0-9]/p'"), "");
+}
+
+TEST_F(Init, ADamagedRcsFileLeavesItsPlainCopy) {
+  ok("zeb init");
+  const std::string before = read(repo("ZEBROOT/notify"));
+  write(repo("ZEBROOT/notify,v"), "not RCS;\n");
+  EXPECT_THAT(run("zeb init").err, EndsWith("zeb init: failed to check out notify file\n"));
+  EXPECT_EQ(read(repo("ZEBROOT/notify")), before);
+}
+
+}  // namespace
+}  // namespace zeb
