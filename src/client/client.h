@@ -21,6 +21,9 @@ struct SendOptions {
   /// Asks for the whole of files that could not be patched. Each stays until the new one is here,
   /// and a copy is kept as a merge keeps one.
   bool refetch = false;
+  /// The files are being committed. One that is edited after it was sent will stay as it is, and
+  /// count as modified, whatever the server answers.
+  bool committing = false;
 };
 
 /// One connection. A command queues its requests, ends with the one that names it, and lets the

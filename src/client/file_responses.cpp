@@ -67,6 +67,10 @@ void FileResponses::update_entries(std::string_view directory, const UpdateKind&
   Entnode entry = parse_entry_line(connection_.read_line(), target.file);
   // A whole file takes the place of a link, and never follows it.
   const bool within_bounds = kind.contents == Contents::whole_file || check_link(target);
+  Snapshot* committed = scope_.committing.findnode(tidy_path(target.path));
+  if (committed && !committed->still_in(target.file)) {
+    return keep_edited_file(target, kind, std::move(entry));
+  }
   const Mode mode = entry.options == "-kb" ? Mode::binary : Mode::text;
   if (kind.contents != Contents::none && !receive(target, kind, mode)) {
     stored_ = {};
@@ -76,6 +80,23 @@ void FileResponses::update_entries(std::string_view directory, const UpdateKind&
   stored_.mode.reset();
   stored_.modtime.reset();
   if (target.entries) register_entry(*target.entries, std::move(entry), kind.fixed_stamp);
+  if (!committed) return;
+  committed->set_stamp(time_stamp(target.file).value_or(""));
+  if (kind.contents != Contents::none) {
+    *committed = Snapshot(committed->stamp(), get_file(target.file, target.path, mode), mode);
+  }
+  scope_.late_edits.look_out_for(target.file, *committed);
+}
+
+/// The revision is there, but the working file has moved on from it.
+void FileResponses::keep_edited_file(const Target& target, const UpdateKind& kind, Entnode entry) {
+  if (kind.contents != Contents::none) {
+    connection_.read_line();
+    connection_.skip(connection_.read_size_line().count);
+    output_.forget_updated();
+  }
+  stored_ = {};
+  if (target.entries) register_entry(*target.entries, std::move(entry), dummy_stamp);
 }
 
 /// False for a symbolic link that leads out of bounds. Unless the user has made such a link a

@@ -52,6 +52,7 @@ class FileResponses {
     std::optional<std::time_t> modtime = {};
   };
 
+  void keep_edited_file(const Target& target, const UpdateKind& kind, Entnode entry);
   bool receive(const Target& target, const UpdateKind& kind, Mode mode);
   bool may_be_written(const Target& target, const UpdateKind& kind);
   void receive_whole_file(const Target& target, const SizeLine& size, Replacement& file);

@@ -5,6 +5,7 @@
 #include "base/strings.h"
 #include "client/path_guard.h"
 #include "client/pruning.h"
+#include "workdir/snapshot.h"
 #include "workdir/wrappers.h"
 
 namespace zeb {
@@ -19,6 +20,9 @@ struct Scope {
   // Tidy paths from the starting directory.
   NameList notifying = {};      ///< Directories whose notifications await confirmation.
   NameList reported_lost = {};  ///< Files that are still there, though the server was not told so.
+  List<Snapshot> committing = {};  ///< Files as they were sent to be committed.
+
+  LateEdits late_edits = {};
 };
 
 }  // namespace zeb

@@ -190,7 +190,8 @@ void Sender::send_fileproc(const file_context& file, const SendOptions& options)
   } else if (options.names_only && connection_.supported_request("Is-modified")) {
     connection_.send_line("Is-modified ", name);
   } else {
-    send_modified(name, file.fullname, keywords);
+    const Snapshot sent = send_modified(name, file.fullname, keywords);
+    if (options.committing) scope_.committing.addnode(tidy_path(file.fullname), sent);
   }
 }
 
@@ -210,10 +211,12 @@ void Sender::send_keyword_option(const std::string& option) {
   error("warning: ignoring -k options due to server limitations");
 }
 
-void Sender::send_modified(const std::string& name, const std::string& shown,
-                           std::string_view options) {
+Snapshot Sender::send_modified(const std::string& name, const std::string& shown,
+                               std::string_view options) {
   trace(" -> Sending file `%s' to server\n", name.c_str());
-  File file = File::open(name, options == "-kb" ? Mode::binary : Mode::text);
+  const Mode mode = options == "-kb" ? Mode::binary : Mode::text;
+  std::string stamp = time_stamp(name).value_or("");
+  File file = File::open(name, mode);
   const auto status = file ? file.status() : std::nullopt;
   const MaybeString contents = status ? file.read_all() : std::nullopt;
   if (!contents) fatal(errno, "reading %s", shown.c_str());
@@ -221,6 +224,7 @@ void Sender::send_modified(const std::string& name, const std::string& shown,
   connection_.send_line("Modified ", name);
   connection_.send_line(mode_to_string(status->st_mode));
   connection_.send_contents(*contents, shown);
+  return {std::move(stamp), *contents, mode};
 }
 
 /// Prints the `?` line of an unknown file, unless the server can be left to decide on that.

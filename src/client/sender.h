@@ -50,7 +50,8 @@ class Sender {
   void send_fileproc(const file_context& file, const SendOptions& options);
   bool prepare_refetch(const file_context& file, const Entnode& entry, bool unchanged);
   void send_keyword_option(const std::string& option);
-  void send_modified(const std::string& name, const std::string& shown, std::string_view options);
+  Snapshot send_modified(const std::string& name, const std::string& shown,
+                         std::string_view options);
   bool reports_itself(const std::string& file, const std::string& update_dir) const;
   void notify_check(const std::string& repository, const std::string& update_dir);
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "commands/commit.h"
-#include "commands/committed_text.h"
 #include "repository/history.h"
+#include "workdir/snapshot.h"
 #include "workdir/wrappers.h"
 
 namespace zeb {

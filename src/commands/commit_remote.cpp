@@ -84,7 +84,8 @@ int send_commit(Client& client, const CommitOptions& options, const find_data& f
   Arguments names;
   for (const auto& change : found.changes) names.push_back(change.key);
   client.send_file_names(names);
-  client.send_files(names, {.local = options.local, .force = options.force || options.tag});
+  client.send_files(
+      names, {.local = options.local, .force = options.force || options.tag, .committing = true});
   return client.finish("ci");
 }
 

@@ -20,6 +20,7 @@ class Snapshot {
       : stamp_(std::move(stamp)), digest_(digest(text)), mode_(mode) {}
 
   const std::string& stamp() const { return stamp_; }
+  void set_stamp(std::string stamp) { stamp_ = std::move(stamp); }
   bool is_of(std::string_view text) const { return digest(text) == digest_; }
 
   /// Whether the file can be read and still holds that text.

@@ -1,4 +1,4 @@
-#include "commands/committed_text.h"
+#include "workdir/snapshot.h"
 
 #include "base/messages.h"
 #include "platform/filesystem.h"
