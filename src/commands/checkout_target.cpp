@@ -61,7 +61,7 @@ bool enter(const build_dir_item& item, const UpdateOptions& options) {
   const std::string name = last_component(item.path);
   if (!item.only_enter) {
     mkdir_if_needed(name);
-    if (!options.exporting && name != ".." && !isabsolute(name)) Subdir_Register("", name);
+    if (!options.exporting) Subdir_Register("", name);
   }
   if (change_directory(name)) return true;
   error(errno, "cannot chdir to %s", name.c_str());

@@ -160,7 +160,7 @@ bool UpdateWalk::create(const Subdirectory& directory) {
                 .repository = repository,
                 .sticky = *written_sticky_});
   if (options_.exporting) return true;
-  if (directory.parent_entries && !start) {
+  if (directory.parent_entries) {
     directory.parent_entries->Subdir_Register(name);
   } else {
     Subdir_Register("", name);

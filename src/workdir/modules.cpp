@@ -107,10 +107,7 @@ bool enter_container(const Module& module, const ModuleRequest& request) {
 }
 
 void record_program(const char* path, const MaybeString& program) {
-  if (!program || settings().noexec) return;
-  File file = create_file(path, Mode::text);
-  file.write(*program + "\n");
-  if (!file.close()) fatal(errno, "cannot close %s", path);
+  if (program && !settings().noexec) write_text_file(path, path, *program + "\n");
 }
 
 MaybeString program_for(const ModulePrograms& programs, ModuleType type) {
