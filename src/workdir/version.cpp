@@ -1,5 +1,6 @@
 #include "workdir/version.h"
 
+#include "base/settings.h"
 #include "platform/filesystem.h"
 #include "rcs/lookup.h"
 
@@ -73,7 +74,7 @@ vers_ts Version_TS(const file_context& file, const Selection& selection, FileTim
   if (!version.rcs && !file.repository.empty()) version.rcs = RCS_parse(file.file, file.repository);
   if (version.rcs) find_repository_revision(version, selection.force_tag_match);
 
-  if (time == FileTime::set_to_revision && version.revision) {
+  if (time == FileTime::set_to_revision && version.revision && !settings().noexec) {
     const auto made = RCS_getrevtime(*version.rcs, *version.revision);
     if (made) set_file_time(file.file, *made);
   }
