@@ -133,8 +133,9 @@ int request_release(const ReleaseOptions& options) {
     int failures = knows_edits ? unedit_everything(&client) : 0;
     client.send_arg(directory);
     client.send_to_server("release\n");
-    if (options.delete_directory) failures += release_delete(directory);
-    return failures + client.get_server_responses();
+    // Deleting leaves the directory, and the responses may touch only what lies within it.
+    failures += client.get_server_responses();
+    return failures + (options.delete_directory ? release_delete(directory) : 0);
   });
   return errors + client.finish("noop");
 }
