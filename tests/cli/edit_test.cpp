@@ -84,7 +84,7 @@ TEST_F(Editing, ARestoredChangeIsNeverHiddenByTheEntrysStamp) {
   EXPECT_EQ(ok("zeb -nq update"), "M a\n");
 
   // The copy is of another revision than the one that the stamp was recorded for.
-  ok("zeb -Q commit -m mine && echo again >a && zeb edit a && rm a && zeb -Q update -r 1.1 a &&"
+  ok("zeb -Q commit -m mine && zeb edit a && rm a && zeb -Q update -r 1.1 a &&"
      "touch -r a ZEB/Base/a && zeb unedit",
      "y\n");
   EXPECT_THAT(read("ZEB/Entries"), HasSubstr("/a/1.2/dummy timestamp/"));
