@@ -19,7 +19,7 @@ namespace zeb {
 namespace {
 
 constexpr std::string_view patch_usage =
-    "Usage: %s %s [-flR] [-c|-u] [-s|-t] [-V %%d]\n"
+    "Usage: %s %s [-flR] [-c|-u] [-s|-t] [-V %d]\n"
     "    -r rev|-D date [-r rev2 | -D date2] modules...\n"
     "\t-f\tForce a head revision match if tag/date not found.\n"
     "\t-l\tLocal directory only, not recursive\n"
