@@ -18,7 +18,8 @@ void write_line_file(const std::string& path, const std::string& line) {
   if (settings().noexec) return;
   File file = create_file(path, Mode::text);
   file.write(line + "\n");
-  if (!file.close()) fatal(errno, "writing %s", path.c_str());
+  if (!file.flush()) fatal(errno, "writing %s", path.c_str());
+  if (!file.close()) fatal(errno, "closing %s", path.c_str());
 }
 
 /// Even under -n: the server has acted on the one that is gone, and must not get it again.

@@ -68,6 +68,10 @@ void Client::send_files(const Arguments& names, const SendOptions& options) {
   parts_->sender.send_files(names, options);
 }
 
+void Client::report_as_lost(const Arguments& files) {
+  for (const std::string& file : files) parts_->scope.reported_lost.addnode(tidy_path(file));
+}
+
 void Client::send_a_repository(const std::string& directory, const std::string& repository,
                                const std::string& update_dir) {
   parts_->sender.send_a_repository(directory, repository, update_dir);

@@ -18,9 +18,6 @@ struct SendOptions {
   bool dirs_wanted = false;  ///< The command may create directories.
   bool force = false;        ///< Send the contents of unchanged files too.
   bool names_only = false;   ///< The server needs to know which files changed, not how.
-  /// Asks for the whole of files that could not be patched. Each stays until the new one is here,
-  /// and a copy is kept as a merge keeps one.
-  bool refetch = false;
   /// The files are being committed. One that is edited after it was sent will stay as it is, and
   /// count as modified, whatever the server answers.
   bool committing = false;
@@ -60,6 +57,9 @@ class Client {
   void send_file_names(const Arguments& names);
   /// Walks through them, and sends directories, entries, contents and pending notifications.
   void send_files(const Arguments& names, const SendOptions& options);
+  /// From here on these files pass for missing, so that the server sends the whole of them. Each
+  /// stays until its successor has arrived. One that shows a change is sent as usual.
+  void report_as_lost(const Arguments& files);
   /// Says which directory the next requests are about. Its `ZEB` lies in `directory`, or in the
   /// current one if that is empty.
   void send_a_repository(const std::string& directory, const std::string& repository,

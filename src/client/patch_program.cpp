@@ -9,15 +9,6 @@
 namespace zeb {
 namespace {
 
-/// Left to guess the format, the program might hand the server's bytes to `ed` as a script.
-const char* format_option(std::string_view patch) {
-  for (const std::string_view line : split_lines(patch)) {
-    if (line.starts_with("@@ -")) return "-u";
-    if (line.starts_with("***************")) return "-c";
-  }
-  return "-n";
-}
-
 void write_new_file(const std::string& path, std::string_view bytes) {
   File file = create_file(path, Mode::binary);
   file.write(bytes);
@@ -35,8 +26,7 @@ MaybeString run_patch_program(const std::string& name, std::string_view text,
   write_new_file(name, text);
   write_new_file(patch_name, patch);
 
-  const CommandLine command{
-      {"patch", "-f", "-s", format_option(patch), "-b", "-z", "~", "--", name, patch_name}};
+  const CommandLine command{{"patch", "-f", "-s", "-b", "-z", "~", "--", name, patch_name}};
   const int status = run_exec(command, {.input = null_device(), .always = true});
   if (status < 0) fatal(errno, "could not patch %s", name.c_str());
   if (status == 0 && isfile(name) && !islink(name)) return get_file(name, name, Mode::binary);

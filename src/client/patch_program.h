@@ -10,7 +10,7 @@ namespace zeb {
 
 /// The text of the file `name` with the patch applied; nothing, after a message, if it does not
 /// fit. The program works on a copy in a directory of its own, where its backup, its rejects and
-/// whatever else a patch may ask for can do no harm.
+/// any other file that a patch may name can do no harm.
 MaybeString run_patch_program(const std::string& name, std::string_view text,
                               std::string_view patch);
 

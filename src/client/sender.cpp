@@ -184,7 +184,8 @@ void Sender::send_fileproc(const file_context& file, const SendOptions& options)
   }
 
   const bool unchanged = entry && stamp == entry->timestamp && !options.force;
-  if (!stamp || (entry && options.refetch && prepare_refetch(file, *entry, unchanged))) return;
+  if (!unchanged) scope_.reported_lost.delnode(tidy_path(file.fullname));
+  if (!stamp || scope_.reported_lost.contains(tidy_path(file.fullname))) return;
   if (unchanged) {
     connection_.send_line("Unchanged ", name);
   } else if (options.names_only && connection_.supported_request("Is-modified")) {
@@ -193,16 +194,6 @@ void Sender::send_fileproc(const file_context& file, const SendOptions& options)
     const Snapshot sent = send_modified(name, file.fullname, keywords);
     if (options.committing) scope_.committing.addnode(tidy_path(file.fullname), sent);
   }
-}
-
-/// Returns whether the server is to take the file for lost, and so send the whole of it.
-bool Sender::prepare_refetch(const file_context& file, const Entnode& entry, bool unchanged) {
-  // That the patch did not fit may mean an edit which the time stamp does not show.
-  const std::string backup = concat(".#", file.file, ".", entry.version);
-  unlink_file(backup);
-  copy_file(file.file, backup);
-  if (unchanged) scope_.reported_lost.addnode(tidy_path(file.fullname));
-  return unchanged;
 }
 
 void Sender::send_keyword_option(const std::string& option) {

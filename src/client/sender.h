@@ -48,7 +48,6 @@ class Sender {
 
   DirectoryAction send_dirent_proc(const Subdirectory& directory, const SendOptions& options);
   void send_fileproc(const file_context& file, const SendOptions& options);
-  bool prepare_refetch(const file_context& file, const Entnode& entry, bool unchanged);
   void send_keyword_option(const std::string& option);
   Snapshot send_modified(const std::string& name, const std::string& shown,
                          std::string_view options);

@@ -108,7 +108,12 @@ int request_commit(const CommitOptions& options) {
   Client client = Client::start_server(std::move(ignored));
   LogMessage message(options.message);
   if (!options.message) message.do_editor(".", std::nullopt, found.changes);
-  const int errors = send_commit(client, options, found, message.text());
+  int errors = 1;
+  try {
+    errors = send_commit(client, options, found, message.text());
+  } catch (const FatalError&) {
+    // A broken connection has been reported, and must not cost the user what they typed.
+  }
   if (errors != 0 && !options.message && message.text()) save_message(*message.text());
   return errors;
 }

@@ -79,9 +79,8 @@ int finish_update_request(Client& client, const Arguments& names, const UpdateOp
   return client.finish("update");
 }
 
-/// Removes a file so that the server sends all of it. The patch may have failed because of an edit
-/// that the time stamp did not show, so a backup stays.
-void remove_unpatchable(const std::string& path) {
+/// The patch may have failed because of an edit that the time stamp does not show.
+void back_up_unpatchable(const std::string& path) {
   if (!isfile(path)) return;
   const std::string directory = directory_part(path);
   const std::string file = last_component(path);
@@ -89,23 +88,26 @@ void remove_unpatchable(const std::string& path) {
   const Entries entries = Entries::Entries_Open();
   const Entnode* entry = entries.find(file);
   back_up(file, entry ? entry->version : "0", OlderBackup::kept);
-  unlink_file(file);
+}
+
+/// Asks for the whole of each file, in a connection of its own.
+int refetch(const Arguments& unpatchable, const UpdateOptions& options) {
+  Client client = start_update_request(options);
+  print("%s client: refetching unpatchable files\n", settings().program_name.c_str());
+  for (const std::string& path : unpatchable) back_up_unpatchable(path);
+  client.report_as_lost(unpatchable);
+  const int status = finish_update_request(client, unpatchable, options);
+  for (const std::string& path : client.failed_patches())
+    error("could not refetch %s", path.c_str());
+  return client.failed_patches().empty() ? status : 1;
 }
 
 int request_update(const UpdateOptions& options) {
-  Client first = start_update_request(options);
-  first.send_flag(first.supported_request("update-patches"), "-u");
-  int status = finish_update_request(first, options.names, options);
-
-  for (Arguments unpatchable = first.failed_patches(); !unpatchable.empty();) {
-    Client again = start_update_request(options);
-    print("%s client: refetching unpatchable files\n", settings().program_name.c_str());
-    for (const std::string& path : unpatchable) remove_unpatchable(path);
-    status = finish_update_request(again, unpatchable, options);
-    if (status != 0) break;
-    unpatchable = again.failed_patches();
-  }
-  return status;
+  Client client = start_update_request(options);
+  client.send_flag(client.supported_request("update-patches"), "-u");
+  const int status = finish_update_request(client, options.names, options);
+  if (client.failed_patches().empty()) return status;
+  return refetch(client.failed_patches(), options) + (client.failure_exit() ? 1 : 0);
 }
 
 }  // namespace
