@@ -1,0 +1,341 @@
+#include "client/responses.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "base/messages.h"
+#include "client/gzip_image.h"
+#include "platform/filesystem.h"
+#include "support/peer.h"
+
+namespace zeb {
+namespace {
+
+using namespace std::string_literals;
+using Files = std::map<std::string, std::string>;
+
+const std::string text = "one\ntwo\nthree\n";
+const std::string patched = "one\n2\nthree\n";
+const std::string unified = "--- file\n+++ file\n@@ -1,3 +1,3 @@\n one\n-two\n+2\n three\n";
+
+std::string entry_response(const std::string& kind, const std::string& file,
+                           const std::string& fields = "1.2///") {
+  return concat(kind, " ./\n/repo/proj/", file, "\n/", file, "/", fields, "\n");
+}
+
+/// A working copy with `file` and `sub/inner`, and responses that come from memory.
+class ResponsesTest : public ScratchTest {
+ protected:
+  ResponsesTest() {
+    set_root(*parse_zebroot(":pserver:me@host:/repo"));
+    make_working_copy(root().original, {{"file", text}, {"sub/inner", "inner\n"}});
+  }
+
+  /// An `ok` follows the bytes.
+  Outcome answer(const std::string& bytes) {
+    Buffer from_server;
+    from_server.buf_output(bytes + "ok\n");
+    Connection connection(Buffer(), std::move(from_server));
+    Responses responses(connection, scope);
+    Outcome outcome = capture([&] {
+      const int status = responses.get_server_responses();
+      responses.admin.do_deferred_progs();
+      scope.pruning.process_prune_candidates();
+      if (status != 0) throw FatalError{};
+    });
+    unpatched = responses.files.failed_patches();
+    return outcome;
+  }
+
+  /// Everything in the scratch directory, with its permissions and a file's time and contents.
+  Files snapshot() const {
+    Files all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch())) {
+      const std::string path = entry.path();
+      if (entry.is_symlink()) continue;
+      all[path] = std::to_string(permissions(path));
+      if (entry.is_regular_file()) all[path] += *time_stamp(path) + read(path);
+    }
+    return all;
+  }
+
+  /// With the changes that are still in the log.
+  static std::string entries_of(const std::string& directory) {
+    const saved_dir outer(directory);
+    Entries::Entries_Open();
+    return read("ZEB/Entries");
+  }
+
+  static void link(const char* target, const char* name) { ASSERT_EQ(::symlink(target, name), 0); }
+
+  Scope scope{.toplevel_repos = "/repo/proj"};
+  Arguments unpatched;
+};
+
+TEST_F(ResponsesTest, TextReachesTheUser) {
+  const std::vector<std::pair<std::string, Outcome>> cases = {
+      {"M one\nM\nE two\nF\n", {0, "one\n\n", "two\n"}},
+      {"Mbinary\n4\na\0\nb"s, {0, "a\0\nb"s}},
+      {"MT text a b\nMT bare\nMT +other\nMT newline\n", {0, "a b\n"}},
+      {"MT +updated\nMT text U \nMT fname a\nMT fname b\nMT newline\nMT -updated\nMT text c\n",
+       {0, "U a\ncU b\n"}},
+      {"Moderate x\n",
+       {0, "", "zeb: warning: unrecognized response `Moderate x' from zeb server\n"}},
+      {"error  it failed\n", {1, "", "it failed\n"}},
+      {"error ENOENT \n", {1}},
+      {"error ENOENT\n", {1, "", "zeb: invalid data from zeb server\n"}},
+      {"Mod-time never\n", {0, "", "zeb: protocol error: cannot parse date never\n"}},
+      {"Wrapper-rcsOption *.a -k 'b\n",
+       {0, "", "zeb: protocol error: ignoring invalid wrappers *.a -k 'b\n"}},
+  };
+  for (const auto& [bytes, outcome] : cases) EXPECT_EQ(answer(bytes), outcome) << bytes;
+}
+
+TEST_F(ResponsesTest, EntriesRecordWhatBecameOfTheFile) {
+  const std::string stamp = "Sun Sep  9 01:46:40 2001";
+  const std::string dated = "Mod-time 9 Sep 2001 01:46:40 -0000\n";
+  const std::string contents = "u=rw\n" + counted(text);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {entry_response("Checked-in", "file", "1.2//-kb"), "1.2/" + stamp + "/-kb/"},
+      {entry_response("Checked-in", "file", "0///Ta/b"), "0/dummy timestamp//Ta/b"},
+      {entry_response("Checked-in", "file", "-1.1///D97.1.2"), "-1.1/dummy timestamp//D97.1.2"},
+      {entry_response("New-entry", "file"), "1.2/dummy timestamp from new-entry//"},
+      {dated + entry_response("Merged", "file") + contents, "1.2/Result of merge//"},
+      {dated + entry_response("Merged", "file", "1.3/+=//") + contents,
+       "1.3/Result of merge+" + stamp + "//"},
+  };
+  for (const auto& [bytes, fields] : cases) {
+    EXPECT_EQ(answer(bytes), Outcome{});
+    EXPECT_THAT(read("ZEB/Entries"), HasSubstr("/file/" + fields + "\n")) << bytes;
+  }
+}
+
+TEST_F(ResponsesTest, ModesAreTheRealBitsLessTheUmask) {
+  write("ZEB/Base/file", text);
+  answer(entry_response("Updated", "tool") + "u=rwx,g=rwx,o=r\n0\nMode u=r,g=,o=\n" +
+         entry_response("Checked-in", "file"));
+  EXPECT_EQ(permissions("tool"), 0754);
+  EXPECT_EQ(permissions("file"), 0400);
+  EXPECT_FALSE(exists("ZEB/Base/file"));
+}
+
+TEST_F(ResponsesTest, MissingDirectoriesAreMadeAndEmptiedOnesPruned) {
+  scope.pruning.enable();
+  const std::string warning = "zeb: warning: server is not creating directories one at a time\n";
+  EXPECT_EQ(answer(file_response("Created", "a/b/c/new", "1.1", text) +
+                   "Removed sub/\n/repo/proj/sub/inner\nRemove-entry ./\n/repo/proj/file\n"),
+            (Outcome{.err = warning + warning}));
+  EXPECT_EQ(read("a/b/ZEB/Repository"), "/repo/proj/a/b\n");
+  EXPECT_EQ(entries_of("a/b"), "D/c////\n");
+  EXPECT_EQ(read("a/b/c/ZEB/Entries"), "/new/1.1/Tue Jan  1 00:00:00 2002//\nD\n");
+  EXPECT_EQ(entries_of("."), "D/a////\n");
+  EXPECT_TRUE(exists("file"));
+  EXPECT_FALSE(exists("sub"));
+}
+
+TEST_F(ResponsesTest, AdministrativeFilesAreWrittenAndRemoved) {
+  const std::string sub = " sub/\n/repo/proj/sub/\n";
+  EXPECT_EQ(answer("Set-checkin-prog sub\nin\nSet-update-prog .\nup\nSet-sticky" + sub + "Trel\n" +
+                   "Set-static-directory" + sub + "Template" + sub + counted("Bug:\n")),
+            Outcome{});
+  const Files written = {{"sub/ZEB/Checkin.prog", "in\n"},
+                         {"ZEB/Update.prog", "up\n"},
+                         {"sub/ZEB/Tag", "Trel\n"},
+                         {"sub/ZEB/Entries.Static", ""},
+                         {"sub/ZEB/Template", "Bug:\n"}};
+  for (const auto& [path, bytes] : written) EXPECT_EQ(read(path), bytes);
+
+  const std::string clear = "Clear-sticky" + sub + "Clear-static-directory" + sub;
+  EXPECT_EQ(answer(clear + clear), Outcome{});
+  EXPECT_FALSE(exists("sub/ZEB/Tag") || exists("sub/ZEB/Entries.Static"));
+
+  scope.toplevel_repos = "/repo";
+  EXPECT_EQ(answer("Set-sticky .\n/repo/\nTrel\nM next\n"), (Outcome{.out = "next\n"}));
+  EXPECT_FALSE(exists("ZEB/Tag"));
+}
+
+TEST_F(ResponsesTest, ConfirmedNotificationsAreDroppedInTurn) {
+  write("ZEB/Notify", "Efile\tfirst\nUfile\tsecond\n");
+  EXPECT_EQ(answer("Notified ./\n/repo/proj/file\n"), Outcome{});
+  EXPECT_EQ(read("ZEB/Notify"), "Ufile\tsecond\n");
+  EXPECT_EQ(answer("Notified ./\n/repo/proj/other\n").err,
+            "zeb: protocol error: notified other, expected file\n");
+  EXPECT_FALSE(exists("ZEB/Notify"));
+}
+
+TEST_F(ResponsesTest, AFileThatCannotBeWrittenFailsTheCommandAndSparesTheNext) {
+  link("nowhere", "dangling");
+  write(".new.blocked/x", "");
+  const std::string named = "MT +updated\nMT fname file\nMT -updated\n";
+  const std::vector<std::pair<std::string, Outcome>> cases = {
+      {named + file_response("Created", "./file", "1.2", "x"),
+       {1, "C file\n", "zeb: move away ./file; it is in the way\n"}},
+      {file_response("Created", "./dangling", "1.2", "x"),
+       {1, "", "zeb: move away ./dangling; it is in the way\n"}},
+      {named + file_response("Updated", "./blocked", "1.2", "x"),
+       {1, "", "zeb: cannot write ./blocked: Is a directory\n"}},
+  };
+  for (const auto& [bytes, outcome] : cases) {
+    EXPECT_EQ(answer(checksum_of("x") + bytes + file_response("Updated", "./next", "1.1", bytes)),
+              outcome);
+    EXPECT_EQ(read("next"), bytes);
+  }
+  EXPECT_EQ(read("file"), text);
+  deep_remove_dir(".new.blocked");
+}
+
+TEST_F(ResponsesTest, PatchesAreAppliedAndSpareTheUsersOwnFiles) {
+  const std::string context =
+      "*** file\n--- file\n***************\n*** 1,3 ****\n  one\n! two\n  three\n"
+      "--- 1,3 ----\n  one\n! 2\n  three\n";
+  write("file~", "backup");
+  write("file.rej", "rejects");
+  for (const std::string& bytes :
+       {file_response("Patched", "./file", "1.2", unified),
+        file_response("Patched", "./file", "1.2", context),
+        file_response("Rcs-diff", "./file", "1.2", "d2 1\na2 1\n2\n"),
+        replace_all(file_response("Patched", "./file", "1.2", ""), "\n0\n",
+                    "\nz" + counted(gzip_image(unified, 1, "")))}) {
+    write("file", text, 0444);
+    EXPECT_EQ(answer(checksum_of(patched) + bytes), Outcome{}) << bytes;
+    EXPECT_EQ(read("file"), patched);
+  }
+  EXPECT_EQ(read("file~") + read("file.rej"), "backuprejects");
+}
+
+TEST_F(ResponsesTest, AFailedPatchChangesNothingAndAsksForTheWholeFile) {
+  const std::string mismatch = "checksum failure after patch to ./file; will refetch\n";
+  const std::string renaming = "diff --git a/file b/other\nrename from file\nrename to other\n";
+  const std::string unfit = "could not patch file; will refetch\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {file_response("Patched", "./file", "1.2", replace_all(unified, "two", "2nd")), unfit},
+      {file_response("Patched", "./file", "1.2", renaming), unfit},
+      {file_response("Rcs-diff", "./file", "1.2", "d4 1\n"), "invalid change text in ./file\n"},
+      {checksum_of("x") + file_response("Patched", "./file", "1.2", unified), mismatch},
+      {checksum_of("x") + file_response("Rcs-diff", "./file", "1.2", "d1 1\n"), mismatch},
+  };
+  write("file~", "backup");
+  write("file.rej", "rejects");
+  const Files before = snapshot();
+  for (const auto& [bytes, message] : cases) {
+    const Outcome outcome = answer("Mode u=r\n" + bytes + "Mode u=r\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_THAT(outcome.err, EndsWith(message));
+    EXPECT_THAT(unpatched, ElementsAre("./file"));
+    EXPECT_EQ(snapshot(), before) << bytes;
+  }
+}
+
+TEST_F(ResponsesTest, MalformedResponsesAreFatalAndChangeNothing) {
+  const std::string updated = entry_response("Updated", "file") + "u=rw\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {checksum_of("y") + updated + counted("x"), "checksum failure on ./file"},
+      {checksum_of("x") + checksum_of("x"), "Checksum received before last one was used"},
+      {"Checksum " + std::string(31, 'a') + "g\n", "Invalid Checksum response"},
+      {"Mode u=r\nMode u=r\n", "protocol error: duplicate Mode"},
+      {updated + "-1\n", "invalid size `-1'"},
+      {updated + "12x\n", "invalid size `12x'"},
+      {updated + "z\n", "invalid size `z'"},
+      {updated + "18446744073709551616\n", "invalid size"},
+      {updated + "18446744073709551615\n", "end of file from server"},
+      {updated + "z999999999999999\n", "end of file from server"},
+      {updated + "z" + counted("\x1f\x8b\x08\x08......name"), "is truncated"},
+      {"Mbinary\nmany\n", "invalid size `many'"},
+      {"Template ./\n/repo/proj/\nz5\n", "compressed files not supported for that operation"},
+      {entry_response("Rcs-diff", "file") + "u=rw\nz1\nx", "gzip invalid with RCS change text"},
+      {file_response("Patched", "./absent", "1.2", ""), "original file ./absent does not exist"},
+      {entry_response("Checked-in", "file", "1.2/"), "bad entries line `/file/1.2/'"},
+      {entry_response("Checked-in", "file", "1.2///T\0"s), "bad entries line"},
+      {"Checked-in ./\n/repo/proj/file\n/../../x/1.2///\n", "bad entries line"},
+      {"Checked-in ./\n/repo/proj/file\nD/file/1.2///\n", "bad entries line"},
+  };
+  const Files before = snapshot();
+  for (const auto& [bytes, message] : cases) {
+    const Outcome outcome = answer(bytes);
+    EXPECT_EQ(outcome.status, 1) << bytes;
+    EXPECT_THAT(outcome.err, HasSubstr(message));
+    EXPECT_EQ(snapshot(), before) << bytes;
+  }
+}
+
+TEST_F(ResponsesTest, NoResponseReachesOutOfBoundsOrIntoTheAdministration) {
+  write("../outside/file", "precious");
+  write("../outside/ZEB/Entries", "");
+  write("../outside/ZEB/Notify", "Efile\t\n");
+  link("../outside", "out");
+  link("ZEB", "admin");
+  link("../unmade", "dangling");
+  link("../outside/file", "secret");
+  scope.guard.allow("../out");
+  scope.guard.allow("../outside/named");
+  scope.guard.allow("ZEB");
+
+  std::vector<std::string> hostile;
+  for (const std::string& directory :
+       {"../"s, "../outside/"s, "sub/../../outside/"s, "../out/../outside/"s, "new/../../"s,
+        scratch() + "/outside/", "/"s, "out/"s, "out/new/"s, "dangling/"s, "ZEB/"s, "new/zEb/x/"s,
+        "admin/"s, "..\0/"s}) {
+    const std::string start = " " + directory + "\n/repo/proj/file\n";
+    for (const char* kind :
+         {"Updated", "Checked-in", "Removed", "Copy-file", "Set-sticky", "Clear-static-directory",
+          "Template", "Notified", "Set-update-prog", "Set-checkin-prog", "Module-expansion"}) {
+      hostile.push_back(kind + start);
+    }
+  }
+  for (const std::string& name : {".."s, "."s, ""s, "ZEB"s, "Zeb"s, "file\0"s, "../../x"s}) {
+    hostile.push_back("Removed ./\n/repo/proj/" + name + "\n");
+    hostile.push_back("Copy-file ./\n/repo/proj/file\n" + name + "\n");
+  }
+  hostile.insert(
+      hostile.end(),
+      {"Copy-file ./\n/repo/proj/file\nfile\n", "Copy-file ./\n/repo/proj/file\nsecret\n",
+       "Copy-file ./\n/repo/proj/secret\ncopy\n", "Module-expansion secret\n",
+       "Mode u=rwx\n" + entry_response("New-entry", "secret"),
+       file_response("Rcs-diff", "./secret", "1.2", "")});
+
+  const Files before = snapshot();
+  for (const std::string& bytes : hostile) {
+    const Outcome outcome = answer(bytes);
+    EXPECT_EQ(outcome.status, 1) << bytes;
+    EXPECT_THAT(outcome.err, ::testing::ContainsRegex("may not touch|for its own uses")) << bytes;
+    ASSERT_EQ(snapshot(), before) << bytes;
+  }
+}
+
+TEST_F(ResponsesTest, WhatTheUserNamedIsWithinBoundsButNotItsNeighbours) {
+  cd("sub");
+  link("../../home", "linked");
+  for (const std::string& path : {"../file"s, scratch() + "/repo/new", "linked/"s}) {
+    scope.guard.allow(path);
+  }
+  EXPECT_EQ(answer("Copy-file ../\n/repo/proj/file\n.#file.1.1\n" +
+                   file_response("Merged", "../file", "1.2", "merged") +
+                   file_response("Created", scratch() + "/repo/new/a", "1.1", "a") +
+                   file_response("Created", "linked/b", "1.1", "b")),
+            Outcome{});
+  EXPECT_EQ(read("../.#file.1.1") + read("../file") + read(repo("new/a")) + read(home("b")),
+            text + "mergedab");
+
+  EXPECT_EQ(answer("Copy-file ../\n/repo/proj/file\nneighbour\n").status, 1);
+  EXPECT_EQ(answer("Remove-entry ../\n/repo/proj/file\n" +
+                   file_response("Created", "../neighbour", "1.1", ""))
+                .status,
+            1);
+  EXPECT_FALSE(exists("../neighbour"));
+}
+
+TEST_F(ResponsesTest, AWorkingFileThatIsALinkIsNeverWrittenThrough) {
+  write("../target", text);
+  ::unlink("file");
+  link("../target", "file");
+  EXPECT_EQ(answer("Mode u=rwx\n" + entry_response("Checked-in", "file") +
+                   file_response("Patched", "./file", "1.3", unified)),
+            Outcome{});
+  EXPECT_EQ(read("file"), patched);
+  EXPECT_EQ(read("../target"), text);
+  EXPECT_EQ(permissions("../target"), 0644);
+}
+
+}  // namespace
+}  // namespace zeb
