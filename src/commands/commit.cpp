@@ -103,12 +103,21 @@ class CommitPass {
 
   /// Returns an error count.
   int run() {
-    return start_recursion(
+    int errors = start_recursion(
         {.file_proc = std::bind_front(&CommitPass::commit_fileproc, this),
          .files_done_proc = std::bind_front(&CommitPass::commit_filesdoneproc, this),
          .dir_enter_proc = std::bind_front(&CommitPass::commit_direntproc, this),
          .dir_leave_proc = std::bind_front(&CommitPass::commit_dirleaveproc, this)},
         options_.walk(/*parse_rcs=*/directory_tag_.tag.has_value()));
+    // The walk misses a file whose directory or entry has vanished since the check.
+    for (const auto& [directory, items] : plan_) {
+      for (const auto& item : items) {
+        error("could not check in %s",
+              join_path(directory == "." ? "" : directory, item.key).c_str());
+        ++errors;
+      }
+    }
+    return errors;
   }
 
  private:

@@ -176,6 +176,7 @@ CommitPlan plan_commit(const CommitOptions& options) {
     return verdict.refused ? 1 : 0;
   };
   const auto check_filesdoneproc = [&](int errors, const FinishedDirectory& directory) {
+    if (directory.entries && directory.entries->incomplete()) ++errors;
     const auto items = plan.find(directory.update_dir);
     return errors + (items == plan.end() ? 0 : run_commitinfo(directory.repository, items->second));
   };

@@ -1,6 +1,6 @@
 // commit as a client: finds the files that may have changed, and leaves the rest to the server.
 
-#include <ranges>
+#include <deque>
 
 #include "base/messages.h"
 #include "base/settings.h"
@@ -15,8 +15,8 @@ namespace {
 using Kind = log_change::Kind;
 
 struct find_data {
-  ChangeList changes;  ///< By full name.
-  std::vector<Client::Questionable> questionable;
+  ChangeList changes;                             ///< By full name.
+  std::deque<Client::Questionable> questionable;  ///< The last found first.
 };
 
 std::optional<Kind> kind_of_change(const vers_ts& version, bool force) {
@@ -53,10 +53,11 @@ find_data find_changes(const CommitOptions& options, IgnoreList& ignored) {
     return find_fileproc(file, options, found.changes);
   };
   const auto find_filesdoneproc = [&](int errors, const FinishedDirectory& directory) {
+    if (directory.entries && directory.entries->incomplete()) ++errors;
     if (!known) return errors;
     const std::string update_dir = directory.update_dir == "." ? "" : directory.update_dir;
     for (const std::string& name : ignored.ignore_files(*known, directory.entries)) {
-      found.questionable.push_back({update_dir, directory.repository, name});
+      found.questionable.push_front({update_dir, directory.repository, name});
     }
     known.reset();
     return errors;
@@ -76,7 +77,7 @@ find_data find_changes(const CommitOptions& options, IgnoreList& ignored) {
 int send_commit(Client& client, const CommitOptions& options, const find_data& found,
                 const MaybeString& message) {
   client.option_with_arg("-m", message);
-  for (const auto& file : found.questionable | std::views::reverse) client.send_questionable(file);
+  for (const auto& file : found.questionable) client.send_questionable(file);
   client.send_flag(options.local, "-l");
   client.send_flag(options.force, "-f");
   client.send_flag(!options.run_module_prog, "-n");

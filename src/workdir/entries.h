@@ -56,6 +56,9 @@ class Entries {
   void Subdir_Register(const std::string& name);
   void Subdir_Deregister(const std::string& name);
 
+  /// Whether some entries could not be read, which has been reported.
+  bool incomplete() const { return incomplete_; }
+
   bool aflag() const { return aflag_; }
   /// The directory's own tag or date, as it was when the entries were opened.
   const Sticky& sticky() const { return sticky_; }

@@ -1,5 +1,5 @@
 #include "base/strings.h"
-#include "support/cli.h"
+#include "support/peer.h"
 
 namespace zeb {
 namespace {
@@ -30,6 +30,28 @@ TEST_F(CommitSafety, AnEditWithinTheSecondOfTheRecordedStampStillShows) {
   write(repo("ZEBROOT/loginfo"), "DEFAULT ~/meddle\n");
   ok("echo '$Id$' >keywords && echo soon >plain && touch -d '1 second' plain && zeb commit -m m");
   EXPECT_EQ(ok("zeb -q update"), "M keywords\nM plain\n");
+}
+
+TEST_F(CommitSafety, ADirectoryThatVanishesMeanwhileIsAnError) {
+  start_project({{"a", "0\n"}, {"sub/b", "0\n"}});
+  write_script(home("editor"), "echo m >$1; mv sub moved");
+  EXPECT_EQ(fails("echo 1 >a && echo 1 >sub/b && zeb -q -e ~/editor commit"),
+            "zeb commit: could not check in sub/b\n");
+}
+
+using RemoteCommitSafety = RemoteTest;
+
+TEST_F(RemoteCommitSafety, AnEditAfterTheFileWasSentIsKeptAndStillShows) {
+  make_working_copy(remote_root(), {{"a", "old\n"}, {"late", "late\n"}});
+  // The peer plays the user too, by having another file copied over the one being committed.
+  const std::string edit = "Copy-file ./\n/repo/proj/late\na\n";
+  for (const std::string& answer : {std::string("Checked-in ./\n/repo/proj/a\n/a/1.2///\n"),
+                                    file_response("Updated", "./a", "1.2", "expanded\n")}) {
+    write("a", "sent\n");
+    EXPECT_EQ(talk("zeb commit -m m a", {.answers = {edit + answer + "ok\n"}}), Outcome{});
+    EXPECT_EQ(read("a"), "late\n");
+    EXPECT_THAT(read("ZEB/Entries"), HasSubstr("/a/1.2/dummy timestamp//\n"));
+  }
 }
 
 /// Commits a change, a new file, a removal and a return from the Attic, again and
