@@ -1,0 +1,128 @@
+#include "base/strings.h"
+#include "support/cli.h"
+
+namespace zeb {
+namespace {
+
+class CheckoutCommand : public CliTest {
+ protected:
+  CheckoutCommand() { import_project({{"a", "a\n"}, {"sub/b", "b\n"}, {"sub2/c", "c\n"}}); }
+
+  void define_modules(std::string_view text) const { write(repo("ZEBROOT/modules"), text); }
+
+  std::string repository_of(const std::string& directory) const {
+    return anonymous(read(directory + "/ZEB/Repository"));
+  }
+
+  /// Everything here but the contents of `ZEB` directories.
+  std::string tree() const { return ok("find * -path '*ZEB/*' -o -print | LC_ALL=C sort | xargs"); }
+};
+
+TEST_F(CheckoutCommand, MakesAWorkingCopyWithTheDatesOfItsRevisions) {
+  EXPECT_EQ(run("zeb checkout proj"),
+            (Outcome{0, "U proj/a\nU proj/sub/b\nU proj/sub2/c\n",
+                     "zeb checkout: Updating proj\nzeb checkout: Updating proj/sub\n"
+                     "zeb checkout: Updating proj/sub2\n"}));
+  EXPECT_EQ(read("proj/ZEB/Entries"),
+            "/a/1.1.1.1/Sun Sep  9 01:46:40 2001//\nD/sub////\nD/sub2////\n");
+  EXPECT_EQ(repository_of("proj/sub"), "$ZEBROOT/proj/sub\n");
+  EXPECT_EQ(repository_of("."), "$ZEBROOT/.\n");
+  EXPECT_THAT(read(repo("ZEBROOT/history")), EndsWith("|proj||proj\n"));
+  EXPECT_EQ(run("zeb -q checkout proj && zeb -q update"), Outcome{});
+
+  ok("zeb -r checkout -d frozen proj");
+  EXPECT_EQ(permissions("proj/a") & 0200, 0200);
+  EXPECT_EQ(permissions("frozen/a") & 0222, 0);
+}
+
+TEST_F(CheckoutCommand, APartOfATreeStaysThatPart) {
+  EXPECT_EQ(ok("zeb -q checkout proj/sub/b"), "U proj/sub/b\n");
+  EXPECT_EQ(ok("zeb -q update proj"), "");
+  EXPECT_EQ(ok("zeb -q checkout -l proj"), "U proj/a\n");
+  EXPECT_EQ(ok("zeb -q checkout proj"), "U proj/sub2/c\n");
+
+  ok("zeb -Q remove -f proj/a");
+  EXPECT_EQ(ok("zeb -q checkout proj/a"), "R proj/a\n");
+}
+
+TEST_F(CheckoutCommand, GoesIntoTheDirectoryThatIsNamed) {
+  EXPECT_EQ(ok("zeb -q checkout -d short/ proj/sub"), "U short/b\n");
+  EXPECT_EQ(ok("zeb -q checkout -N -d long proj/sub"), "U long/proj/sub/b\n");
+  EXPECT_EQ(repository_of("long") + repository_of("long/proj"), "$ZEBROOT/.\n$ZEBROOT/proj\n");
+  EXPECT_EQ(ok("zeb -q checkout -d two proj/sub proj/sub2"),
+            "U two/proj/sub/b\nU two/proj/sub2/c\n");
+  EXPECT_EQ(ok("zeb -q checkout -d $SCRATCH/far proj/sub"), "U $SCRATCH/far/b\n");
+
+  EXPECT_EQ(fails("zeb checkout -d no/such proj"),
+            "zeb checkout: cannot chdir to no: No such file or directory\n"
+            "zeb checkout: ignoring module proj\n");
+  EXPECT_THAT(fails("zeb checkout -d short proj"),
+              HasSubstr("existing repository $ZEBROOT/proj/sub does not match $ZEBROOT/proj\n"));
+}
+
+TEST_F(CheckoutCommand, RefusalsAndDryRunsLeaveNothingBehind) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"zeb checkout", "must specify at least one module or directory"},
+      {"zeb checkout -c proj", "-c and -s must not get any arguments"},
+      {"zeb checkout -p -d x proj", "-d and -p are mutually exclusive"},
+      {"zeb checkout -q proj", "-q or -Q must be specified before \"checkout\""},
+      {"zeb checkout -r typo proj", "no such tag typo"},
+      {"zeb export proj", "must specify a tag or date"},
+      {"zeb export -r 1.1 proj", "tag `1.1' must be a symbolic tag"},
+      {"cd $ZEBROOT/proj; zeb checkout proj", "Cannot check out files into the repository itself"},
+  };
+  for (const auto& [command, message] : cases) {
+    EXPECT_THAT(fails(command), EndsWith(concat("aborted]: ", message, "\n")));
+  }
+  EXPECT_EQ(run("zeb -n checkout proj"),
+            (Outcome{0, "", "zeb checkout: New directory `proj' -- ignored\n"}));
+  EXPECT_EQ(ok("zeb -q checkout -p -r start proj"), "a\nb\nc\n");
+  EXPECT_EQ(run("zeb checkout -p proj/a").err,
+            std::string(67, '=') +
+                "\nChecking out proj/a\nRCS:  $ZEBROOT/proj/a,v\nVERS: 1.1.1.1\n***************\n");
+  EXPECT_EQ(ok("ls -A"), "");
+}
+
+TEST_F(CheckoutCommand, ModulesShapeTheWorkingCopy) {
+  define_modules("deep -d x/y proj/sub\nall &deep &proj/sub2\nmost -a !proj/sub proj\n");
+  ok("zeb checkout all");
+  EXPECT_EQ(read("all/x/y/b") + read("all/proj/sub2/c"), "b\nc\n");
+  EXPECT_EQ(repository_of("all"), "$ZEBROOT/ZEBROOT/Emptydir\n");
+  EXPECT_EQ(repository_of("all/x"), "$ZEBROOT/ZEBROOT/Emptydir\n");
+  EXPECT_EQ(ok("rm all/x/y/b && cd all && zeb -q update"), "U x/y/b\n");
+
+  const Outcome outcome = run("zeb checkout most");
+  EXPECT_EQ(outcome.out, "U proj/a\nU proj/sub2/c\n");
+  EXPECT_THAT(outcome.err, HasSubstr("Ignoring proj/sub\n"));
+}
+
+TEST_F(CheckoutCommand, RunsTheProgramsOfAModule) {
+  define_modules("m -o echo -e false -u echo -i /bin/ci proj/sub\n");
+  EXPECT_EQ(ok("zeb -q checkout -n -d plain m"), "U plain/b\n");
+  EXPECT_FALSE(exists("plain/ZEB/Update.prog"));
+  EXPECT_EQ(ok("zeb checkout m"), "U m/b\nzeb checkout: Executing ''echo' 'm''\nm\n");
+  EXPECT_EQ(read("m/ZEB/Checkin.prog"), "/bin/ci\n");
+  EXPECT_EQ(ok("zeb update m"),
+            "zeb update: Executing ''echo' '$ZEBROOT/proj/sub''\n$ZEBROOT/proj/sub\n");
+  fails("zeb export -r start -d out m");
+}
+
+TEST_F(CheckoutCommand, ExportLeavesNothingButTheFiles) {
+  define_modules("all &proj/sub &proj/a\n");
+  ok("zeb export -r start proj && zeb export -D now all");
+  EXPECT_EQ(tree(),
+            "all all/proj all/proj/a all/proj/sub all/proj/sub/b "
+            "proj proj/a proj/sub proj/sub/b proj/sub2 proj/sub2/c\n");
+}
+
+TEST_F(CheckoutCommand, ExportSparesTheFilesAndWorkingCopiesInItsWay) {
+  write("out/a", "mine\n");
+  ok("cd out && zeb checkout -d $PWD/sub proj/sub");
+  EXPECT_THAT(fails("zeb export -r start -d out proj"), HasSubstr("move away out/a; it is in"));
+  EXPECT_THAT(fails("zeb export -r start -d out/sub proj/sub"), HasSubstr("version in out/sub"));
+  EXPECT_EQ(read("out/a"), "mine\n");
+  EXPECT_EQ(tree(), "out out/a out/sub out/sub/ZEB out/sub/b out/sub2 out/sub2/c\n");
+}
+
+}  // namespace
+}  // namespace zeb
