@@ -1,5 +1,7 @@
 #include "rcs/checkout.h"
 
+#include <algorithm>
+
 #include "base/messages.h"
 #include "base/output.h"
 #include "base/settings.h"
@@ -43,11 +45,18 @@ std::optional<Bytes> head_text(rcsnode& rcs) {
   return delta_text(rcs, head);
 }
 
+/// True of every file that has only been imported, so it pays not to take those apart.
+bool repeats_head(rcsnode& rcs, const std::string& version) {
+  const rcsvers* head = rcs.head ? find_revision(rcs, *rcs.head) : nullptr;
+  return head && std::ranges::count(head->branches, version) > 0 &&
+         delta_text(rcs, linked_revision(rcs, version)).view().empty();
+}
+
 std::optional<Bytes> expanded_text(rcsnode& rcs, const CheckoutRequest& request) {
   RCS_reparsercsfile(rcs);
   const std::string version = wanted_revision(rcs, request.rev);
-  std::optional<Bytes> text =
-      version == rcs.head ? head_text(rcs) : Bytes(RCS_deltas(rcs, version));
+  const bool is_head = version == rcs.head || repeats_head(rcs, version);
+  std::optional<Bytes> text = is_head ? head_text(rcs) : Bytes(RCS_deltas(rcs, version));
   if (!text) return std::nullopt;
 
   const rcsvers& revision = linked_revision(rcs, version);
@@ -63,16 +72,12 @@ std::optional<Bytes> expanded_text(rcsnode& rcs, const CheckoutRequest& request)
 
 /// The short way, without a rename. False if something has that name already.
 bool write_new_file(const std::string& path, std::string_view text, Mode mode, mode_t permissions) {
-  File file;
-  Leftover leftover;
-  {
-    const CriticalSection section;
-    const ScopedUmask exact(0);
-    file = File::create_new(path, mode, permissions);
-    if (!file && errno == EEXIST) return false;
-    if (!file) fatal(errno, "cannot open %s", path.c_str());
-    leftover = Leftover::file(path);
-  }
+  const CriticalSection section;
+  const ScopedUmask exact(0);
+  File file = File::create_new(path, mode, permissions);
+  if (!file && errno == EEXIST) return false;
+  if (!file) fatal(errno, "cannot open %s", path.c_str());
+  Leftover leftover = Leftover::file(path);
   file.write(text);
   if (!file.close()) fatal(errno, "cannot write %s", path.c_str());
   leftover.keep();
