@@ -98,7 +98,8 @@ bool enter_target(const std::string& target, const ModulePart& part, const Updat
   const Sticky sticky{.tag = options.selection.tag, .date = options.selection.date};
   const Sticky on_the_way = part.files.empty() ? Sticky{} : sticky;
   const std::deque<build_dir_item> way = way_to(target, part);
-  if (!options.exporting && !isabsolute(target)) build_one_dir(root().directory, ".", on_the_way);
+  const bool lies_below = !isabsolute(target) && !(part.where && target == ".");
+  if (lies_below && !options.exporting) build_one_dir(root().directory, ".", on_the_way);
   for (const build_dir_item& item : way) {
     if (!enter(item, options)) return false;
     if (item.repository && !options.exporting) {

@@ -52,6 +52,7 @@ TEST_F(CheckoutCommand, GoesIntoTheDirectoryThatIsNamed) {
   EXPECT_EQ(ok("zeb -q checkout -d two proj/sub proj/sub2"),
             "U two/proj/sub/b\nU two/proj/sub2/c\n");
   EXPECT_EQ(ok("zeb -q checkout -d $SCRATCH/far proj/sub"), "U $SCRATCH/far/b\n");
+  EXPECT_EQ(ok("mkdir here && cd here && zeb -q checkout -d . proj/sub"), "U b\n");
 
   EXPECT_EQ(fails("zeb checkout -d no/such proj"),
             "zeb checkout: cannot chdir to no: No such file or directory\n"

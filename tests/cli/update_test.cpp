@@ -170,6 +170,14 @@ TEST_F(Update, AJoinDestroysNothingUncommitted) {
   EXPECT_EQ(run("zeb -q update").out, "A added\nC clash\nM edited\nR removed\n? stray\n");
 }
 
+TEST_F(Update, AJoinThatFailsIsAnErrorAndKeepsTheFile) {
+  start_two_copies({{"f", "old\n"}});
+  colleague_commits("echo new >f");
+  ok("zeb update -kb -r 1.1 f && sed -i '/^text$/,$d' $ZEBROOT/proj/f,v");
+  EXPECT_THAT(fails("zeb update -j 1.2 f"), HasSubstr("could not merge revision 1.2 of f\n"));
+  EXPECT_EQ(read("f"), "old\n");
+}
+
 TEST_F(Update, SeesAnEditInTheSecondOfACheckOut) {
   start_project({{"f", "0\n"}});
   EXPECT_EQ(ok("echo 1 >f && zeb -Q commit -m one >&2 && cd .. && zeb -Q checkout -d new proj && "
