@@ -87,7 +87,7 @@ void back_up_unpatchable(const std::string& path) {
   const saved_dir start(directory.empty() ? "." : directory);
   const Entries entries = Entries::Entries_Open();
   const Entnode* entry = entries.find(file);
-  back_up(file, entry ? entry->version : "0", OlderBackup::kept);
+  back_up(file, entry ? entry->version : "0");
 }
 
 /// Asks for the whole of each file, in a connection of its own.

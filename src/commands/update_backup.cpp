@@ -15,9 +15,9 @@ std::string unused_name(const std::string& backup) {
 
 }  // namespace
 
-std::string back_up(const std::string& file, const std::string& version, OlderBackup older) {
+std::string back_up(const std::string& file, const std::string& version) {
   std::string backup = concat(".#", file, ".", version);
-  if (older == OlderBackup::kept && isfile(backup) && xcmp(backup, file)) {
+  if (isfile(backup) && xcmp(backup, file)) {
     rename_file(backup, unused_name(backup));
   }
   unlink_file(backup);

@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "base/output.h"
 #include "base/settings.h"
+#include "commands/update_backup.h"
 #include "platform/users.h"
 #include "rcs/checkout.h"
 #include "rcs/merge.h"
@@ -139,7 +140,7 @@ int FileUpdate::merge_file() {
   if (!is_mergeable()) return replace_nonmergeable();
   const std::string& from = *version_.entry_version;
   const std::string& to = *version_.revision;
-  const std::string backup = prepare_merge(OlderBackup::replaced);
+  const std::string backup = prepare_merge();
   const bool conflicts = merge_revisions(from, to);
   record_merge(to, conflicts);
 
@@ -156,7 +157,7 @@ int FileUpdate::merge_file() {
 }
 
 int FileUpdate::replace_nonmergeable() {
-  const std::string backup = prepare_merge(OlderBackup::kept);
+  const std::string backup = prepare_merge();
   if (checkout_file(version_, Adding::no) != 0) return 1;
   // The user may well move the backup into place again, and it has the stamp of their edit.
   const Entnode* entry = file_.entries->find(file_.file);
@@ -172,8 +173,8 @@ bool FileUpdate::is_mergeable() {
 }
 
 /// Returns the name of the backup.
-std::string FileUpdate::prepare_merge(OlderBackup older) const {
-  std::string backup = back_up(file_.file, *version_.entry_version, older);
+std::string FileUpdate::prepare_merge() const {
+  std::string backup = back_up(file_.file, *version_.entry_version);
   if (!settings().noexec) xchmod(file_.file, Access::writable);
   return backup;
 }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "commands/update.h"
-#include "commands/update_backup.h"
 #include "rcs/lookup.h"
 #include "repository/history.h"
 #include "workdir/classify.h"
@@ -58,7 +57,7 @@ class FileUpdate {
   void record_join(bool conflicts);
 
   bool is_mergeable();
-  std::string prepare_merge(OlderBackup older) const;
+  std::string prepare_merge() const;
   bool merge_revisions(const std::string& from, const std::string& to) const;
   void record_merge(const std::string& version, bool conflicts);
   void distrust_stamp();

@@ -102,13 +102,13 @@ void FileUpdate::report_join(const char* state, const Join& join) const {
 
 int FileUpdate::join_changes(const std::string& from, const std::string& to) {
   if (!is_mergeable()) return join_nonmergeable(from, to);
-  prepare_merge(OlderBackup::replaced);
+  prepare_merge();
   record_join(merge_revisions(from, to));
   return 0;
 }
 
 int FileUpdate::join_nonmergeable(const std::string& from, const std::string& to) {
-  const std::string backup = prepare_merge(OlderBackup::kept);
+  const std::string backup = prepare_merge();
   const CheckoutRequest request{.rev = to, .options = version_.options};
   if (!RCS_checkout_to_file(*version_.rcs, request, file_.file, Access::writable)) {
     error("could not merge revision %s of %s", to.c_str(), name_);

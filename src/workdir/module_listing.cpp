@@ -69,7 +69,8 @@ class Column {
   void add_comment(std::string_view comment) const {
     const std::size_t width = room_ - 2;
     while (!comment.empty()) {
-      const auto cut = comment.size() < width ? std::string_view::npos : comment.rfind(' ', width);
+      const auto cut =
+          comment.size() < width ? std::string_view::npos : comment.rfind(' ', width - 1);
       zeb_output(concat(indent_, " # ", comment.substr(0, cut), "\n"));
       if (cut == std::string_view::npos) break;
       comment.remove_prefix(cut + 1);
