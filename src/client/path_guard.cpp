@@ -40,7 +40,8 @@ bool is_plain_name(std::string_view name) {
 }
 
 void refuse_path(std::string_view path) {
-  fatal("protocol error: the server may not touch `%s'", replace_all(path, {"", 1}, "\\0").c_str());
+  fatal("protocol error: the server may not touch `%s'",
+        replace_all(path, std::string(1, '\0'), "\\0").c_str());
 }
 
 void PathGuard::start_here() {

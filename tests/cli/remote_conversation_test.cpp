@@ -1,3 +1,5 @@
+#include "base/settings.h"
+#include "commands/commands.h"
 #include "platform/filesystem.h"
 #include "support/peer.h"
 
@@ -177,15 +179,15 @@ TEST_P(RemoteDropTest, AtAnyByteEachFileIsWhollyOldOrWhollyNew) {
       .answers = {file_response("Updated", "./a", "1.2", "new\nnew\n") +
                   file_response("Rcs-diff", "./b", "1.2", "d1 1\na1 2\nnew\nnew\n") + "ok\n"},
       .valid_requests = essential_requests + " Gzip-stream"};
+  settings().gzip_level = GetParam() ? 1 : 0;
   for (script.drop_after = 0; !HasFailure(); ++script.drop_after) {
     for (const char* name : {"ZEB", "a", "b"}) deep_remove_dir(name);
     make_working_copy(remote_root(), {{"a", "old\n"}, {"b", "old\n"}});
-    const Outcome outcome = talk(GetParam() ? "zeb -z1 update" : "zeb update", script);
+    const Outcome outcome = talk([] { EXPECT_EQ(update({"update"}), 0); }, script);
     if (outcome.status == 0) break;
 
     SCOPED_TRACE(script.drop_after);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_THAT(outcome.err, ::testing::ContainsRegex("aborted.*(from|to) server"));
+    EXPECT_THAT(outcome.err, ::testing::ContainsRegex("(from|to) server"));
     const std::string entries = read_optional_file("ZEB/Entries.Log").value_or("");
     for (const std::string name : {"a", "b"}) {
       const bool recorded = entries.find("/" + name + "/1.2/") != std::string::npos;

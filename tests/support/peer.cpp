@@ -238,6 +238,15 @@ bool RemoteTest::use_method(Method method) {
 }
 
 Outcome RemoteTest::talk(const std::string& command, const Script& script, std::string_view input) {
+  return while_serving(script, [&] { return run(command, input); });
+}
+
+Outcome RemoteTest::talk(const std::function<void()>& action, const Script& script) {
+  set_root(*parse_zebroot(root_));
+  return while_serving(script, [&] { return capture(action); });
+}
+
+Outcome RemoteTest::while_serving(const Script& script, const std::function<Outcome()>& client) {
   heard = {};
   Socket listener = listen_on(method_ == Method::server ? shell_port : auth_server_port_number());
   std::thread serving([&] {
@@ -246,7 +255,7 @@ Outcome RemoteTest::talk(const std::string& command, const Script& script, std::
       peer.serve(Socket(Descriptor(number)));
     }
   });
-  Outcome outcome = run(command, input);
+  Outcome outcome = client();
   listener.shutdown(Socket::Directions::both);
   serving.join();
   for (std::string* text : {&outcome.out, &outcome.err}) {

@@ -58,11 +58,15 @@ class RemoteTest : public CliTest {
 
   /// Runs the command while the peer plays the script.
   Outcome talk(const std::string& command, const Script& script = {}, std::string_view input = "");
+  /// The same for a function of this process, which is far quicker where there are many runs.
+  Outcome talk(const std::function<void()>& action, const Script& script);
 
   /// Of the last `talk`.
   Transcript heard;
 
  private:
+  Outcome while_serving(const Script& script, const std::function<Outcome()>& client);
+
   Method method_ = Method::pserver;
   std::string root_;
 };
