@@ -99,7 +99,9 @@ MaybeString RCS_checkout(rcsnode& rcs, const CheckoutRequest& request) {
 
 Bytes stored_text(rcsnode& rcs, const std::string& rev) {
   const char* options = working_file_mode(rcs) == Mode::binary ? "-kb" : "-ko";
-  auto text = RCS_checkout_bytes(rcs, {.rev = rev, .options = options});
+  trace_checkout(rcs, {.rev = rev, .options = options}, "(function)");
+  RCS_reparsercsfile(rcs);
+  auto text = rev == rcs.head ? head_text(rcs) : Bytes(text_to_build_on(rcs, rev));
   if (!text) fatal("could not check out revision %s of `%s'", rev.c_str(), rcs.path.c_str());
   return std::move(*text);
 }

@@ -24,7 +24,8 @@ MaybeString RCS_checkout(rcsnode& rcs, const CheckoutRequest& request);
 /// The same without a copy where none is needed, and valid until the node is next changed.
 std::optional<Bytes> RCS_checkout_bytes(rcsnode& rcs, const CheckoutRequest& request);
 
-/// The same for exactly the bytes that were checked in. Here any failure is fatal.
+/// The same for exactly the bytes that were checked in, to make an edit script from or to.
+/// Here any failure is fatal.
 Bytes stored_text(rcsnode& rcs, const std::string& rev);
 
 /// Creates `workfile`, or replaces it in one step. It gets the RCS file's permissions, as `xchmod`

@@ -96,6 +96,17 @@ class Rebuilder {
 
   std::string text() const { return pool_.join(answer_.lines); }
 
+  /// Whether a script has put a line behind one without a line feed. The text shows them as one.
+  bool has_joined_lines() const {
+    bool unfinished = false;
+    bool joined = false;
+    answer_.lines.for_each([&](linevector::Line number) {
+      joined = joined || unfinished;
+      unfinished = !pool_[number].text.ends_with('\n');
+    });
+    return joined;
+  }
+
   /// Calls `visit` with each line and the revision that introduced it. On the trunk that is the
   /// revision below which the line disappears, so the walk goes on to the oldest.
   template <typename Visit>
@@ -189,6 +200,12 @@ MaybeString rcs_change_text(const std::string& name, std::string_view text,
 
 std::string RCS_deltas(rcsnode& rcs, const std::string& version) {
   return Rebuilder(rcs, version).text();
+}
+
+std::string text_to_build_on(rcsnode& rcs, const std::string& version) {
+  const Rebuilder rebuilt(rcs, version);
+  if (rebuilt.has_joined_lines()) fatal(invalid_change, rcs.path.c_str());
+  return rebuilt.text();
 }
 
 void RCS_annotate(rcsnode& rcs, const std::string& version, Sink& out) {

@@ -17,6 +17,10 @@ MaybeString rcs_change_text(const std::string& name, std::string_view text,
 /// Exactly the bytes that were checked in as the revision `version`.
 std::string RCS_deltas(rcsnode& rcs, const std::string& version);
 
+/// The same for a text to which an edit script is going to refer. It is fatal if the scripts that
+/// lead to it count its lines otherwise than a comparison would.
+std::string text_to_build_on(rcsnode& rcs, const std::string& version);
+
 /// Lists each line of that revision behind the revision that introduced it, its author and date.
 void RCS_annotate(rcsnode& rcs, const std::string& version, Sink& out);
 
