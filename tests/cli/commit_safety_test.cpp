@@ -27,8 +27,9 @@ TEST_F(CommitSafety, AnEditWithinTheSecondOfTheRecordedStampStillShows) {
                "for f in plain keywords; do\n"
                "  stamp=$(stat -c %y $f); echo late >$f; touch -d \"$stamp\" $f\n"
                "done");
+  write(repo("ZEBROOT/commitinfo"), "DEFAULT touch\n");
   write(repo("ZEBROOT/loginfo"), "DEFAULT ~/meddle\n");
-  ok("echo '$Id$' >keywords && echo soon >plain && touch -d '1 second' plain && zeb commit -m m");
+  ok("echo '$Id$' >keywords && echo soon >plain && zeb commit -m m");
   EXPECT_EQ(ok("zeb -q update"), "M keywords\nM plain\n");
 }
 
@@ -59,6 +60,9 @@ TEST_F(RemoteCommitSafety, AnEditAfterTheFileWasSentIsKeptAndStillShows) {
 class InterruptedCommit : public CliTest {
  protected:
   void SetUp() override {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the faults would strike the sanitizers' own system calls";
+#endif
     if (run("strace -o /dev/null true").status != 0) GTEST_SKIP() << "strace cannot trace here";
     start_project({{"back", "old\n"}, {"changed", "old\n"}, {"gone", "old\n"}});
     ok("zeb -Q remove -f back && zeb commit -m m");
@@ -72,11 +76,11 @@ class InterruptedCommit : public CliTest {
   /// Starts afresh and commits with a `fault` in call number `n` of a kind.
   /// Nothing if there are not so many.
   std::optional<int> commit_with(const std::string& call, const char* fault, int n) const {
-    const Outcome outcome = run(
-        format("rm -rf repo work tmp/* && cp -pR saved/* . && cd work/proj && "
-               "ASAN_OPTIONS=detect_leaks=0 strace -o ../trace -e trace=%s -e inject=%s:%s:when=%d "
-               "zeb -q commit -m m",
-               call.c_str(), call.c_str(), fault, n));
+    const Outcome outcome =
+        run(format("rm -rf repo work tmp/* && cp -pR saved/* . && cd work/proj && "
+                   "strace -o ../trace -e trace=%s -e inject=%s:%s:when=%d "
+                   "zeb -q commit -m m",
+                   call.c_str(), call.c_str(), fault, n));
     const std::string trace = read("work/trace");
     const bool struck = trace.find("INJECTED") != std::string::npos ||
                         trace.find("--- SIG") != std::string::npos ||
