@@ -80,7 +80,7 @@ void trace(const char* pattern, ...) {
   va_end(arguments);
 }
 
-void usage(std::string_view text) {
+void plain_usage(std::string_view text) {
   std::string shown;
   for (const std::string& name : {settings().program_name, settings().command_name}) {
     const auto at = text.find("%s");
@@ -90,6 +90,11 @@ void usage(std::string_view text) {
   }
   zeb_outerr(shown.append(text));
   error_exit();
+}
+
+void usage(std::string_view text) {
+  plain_usage(
+      concat(text, "(Specify the --help global option for a list of other help options)\n"));
 }
 
 }  // namespace zeb

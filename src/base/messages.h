@@ -31,8 +31,11 @@ struct FatalError {};
 /// Prints the text as it is, under -t only.
 [[gnu::format(printf, 1, 2)]] void trace(const char* pattern, ...);
 
-/// Prints a usage text and throws `FatalError`. The text's first `%s` stands for the program's
-/// name, its second for the command's.
+/// Prints the text and throws `FatalError`. The text's first `%s` stands for the program's name,
+/// its second for the command's.
+[[noreturn]] void plain_usage(std::string_view text);
+
+/// The same for a command's usage text, which ends with a line that points to --help.
 [[noreturn]] void usage(std::string_view text);
 
 }  // namespace zeb

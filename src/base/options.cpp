@@ -44,4 +44,10 @@ int CommandOptions::next() {
   return code;
 }
 
+int CommandOptions::next(bool& local) {
+  int code = next();
+  for (; code == 'l' || code == 'R'; code = next()) local = code == 'l';
+  return code;
+}
+
 }  // namespace zeb

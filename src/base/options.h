@@ -56,6 +56,10 @@ class CommandOptions : public OptionParser {
   /// The next option's letter or code, and 0 after the last one.
   int next();
 
+  /// The same, but -l and -R are dealt with on the way: the first sets `local`, the second clears
+  /// it.
+  int next(bool& local);
+
  private:
   std::string_view usage_text_;
 };

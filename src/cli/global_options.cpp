@@ -118,10 +118,10 @@ void apply_option(int code, const std::string& value, Settings& settings, Invoca
     case 'x': settings.zebencrypt = true; break;
     case 'a': settings.zebauthenticate = true; break;
     case allow_root: invocation.allowed_roots.root_allow_add(value); break;
-    case help_commands: usage(cmd_usage());
-    case help_synonyms: usage(cmd_synonyms());
-    case help_options: usage(concat(opt_usage, more_help));
-    default: usage(usg);
+    case help_commands: plain_usage(cmd_usage());
+    case help_synonyms: plain_usage(cmd_synonyms());
+    case help_options: plain_usage(concat(opt_usage, more_help));
+    default: plain_usage(usg);
   }
 }
 
@@ -143,7 +143,7 @@ Invocation parse_global_options(Arguments words) {
     apply_option(code, parser.value(), settings(), invocation);
   }
   invocation.command_words = parser.operands();
-  if (invocation.command_words.empty()) usage(usg);
+  if (invocation.command_words.empty()) plain_usage(usg);
   return invocation;
 }
 

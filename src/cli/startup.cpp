@@ -57,7 +57,7 @@ void catch_signals() {
 const command_row& choose_command(const std::string& word) {
   settings().command_name = word;
   const command_row* command = find_command(word);
-  if (!command) usage(cmd_usage());
+  if (!command) plain_usage(cmd_usage());
   settings().command_name = command->name;
   if (word == "rlog") {
     error("warning: the rlog command is deprecated");

@@ -24,8 +24,7 @@ namespace {
 constexpr std::string_view add_usage =
     "Usage: %s %s [-k rcs-kflag] [-m message] files...\n"
     "\t-k\tUse \"rcs-kflag\" to add the file with the specified kflag.\n"
-    "\t-m\tUse \"message\" for the creation log.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-m\tUse \"message\" for the creation log.\n";
 
 struct AddOptions {
   std::string keyword_option = {};

@@ -15,9 +15,7 @@
 namespace zeb {
 namespace {
 
-constexpr std::string_view admin_usage =
-    "Usage: %s %s rcs-options files...\n"
-    "(Specify the --help global option for a list of other help options)\n";
+constexpr std::string_view admin_usage = "Usage: %s %s rcs-options files...\n";
 
 /// Where this group exists, the command is for its members only.
 constexpr const char* admin_group = "zebadmin";

@@ -18,8 +18,7 @@ constexpr std::string_view annotate_usage =
     "\t-R\tProcess directories recursively.\n"
     "\t-f\tUse head revision if tag/date not found.\n"
     "\t-r rev\tAnnotate file as of specified revision/tag.\n"
-    "\t-D date\tAnnotate file as of specified date.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-D date\tAnnotate file as of specified date.\n";
 
 struct AnnotateOptions {
   bool local = false;
@@ -30,8 +29,7 @@ struct AnnotateOptions {
 AnnotateOptions parse_annotate_options(const Arguments& args) {
   AnnotateOptions options;
   CommandOptions parser(args, "+lr:D:fR", annotate_usage);
-  while (const int letter = parser.next()) {
-    if (letter == 'l' || letter == 'R') options.local = letter == 'l';
+  while (const int letter = parser.next(options.local)) {
     if (letter == 'f') options.revision.force_tag_match = false;
     if (letter == 'r') options.revision.tag = parser.value();
     if (letter == 'D') options.revision.date = Make_Date(parser.value());

@@ -6,6 +6,7 @@
 #include "client/client.h"
 #include "commands/checkout_target.h"
 #include "commands/commands.h"
+#include "commands/shared.h"
 #include "commands/update.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
@@ -34,8 +35,7 @@ constexpr std::string_view checkout_usage =
     "\t-D date\tCheck out revisions as of date. (implies -P) (is sticky)\n"
     "\t-d dir\tCheck out into dir instead of module name.\n"
     "\t-k kopt\tUse RCS kopt -k option on checkout.\n"
-    "\t-j rev\tMerge in changes made between current revision and rev.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-j rev\tMerge in changes made between current revision and rev.\n";
 
 constexpr std::string_view export_usage =
     "Usage: %s %s [-NRfln] [-r rev | -D date] [-d dir] [-k kopt] module...\n"
@@ -47,8 +47,7 @@ constexpr std::string_view export_usage =
     "\t-r rev\tExport revision or tag.\n"
     "\t-D date\tExport revisions as of date.\n"
     "\t-d dir\tExport into dir instead of module name.\n"
-    "\t-k kopt\tUse RCS kopt -k option on checkout.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-k kopt\tUse RCS kopt -k option on checkout.\n";
 
 struct CheckoutOptions {
   Arguments modules = {};
@@ -68,7 +67,7 @@ CheckoutOptions parse_checkout_options(const Arguments& args) {
                         exporting ? export_usage : checkout_usage);
   CheckoutOptions options{.update = {.build_dirs = true, .exporting = exporting}};
   UpdateOptions& update = options.update;
-  while (const int letter = parser.next()) {
+  while (const int letter = parser.next(update.local)) {
     switch (letter) {
       case 'c': options.cat = true; break;
       case 'd': options.where = parser.value(); break;
@@ -180,10 +179,7 @@ int checkout_proc(const ModulePart& part, UpdateOptions options,
                   const ExcludedDirectories& excluded) {
   const std::string target = checkout_target(part);
   if (options.pipeout) {
-    if (!change_directory(part.repository)) {
-      error(errno, "cannot chdir to %s", part.repository.c_str());
-      return 1;
-    }
+    if (!enter_repository(part)) return 1;
   } else if (settings().noexec && !isdir(join_path(target, admin_dir))) {
     error("New directory `%s' -- ignored", target.c_str());
     return 0;

@@ -32,8 +32,7 @@ constexpr std::string_view commit_usage =
     "\t-f\tForce the file to be committed; disables recursion.\n"
     "\t-F file\tRead the log message from file.\n"
     "\t-m msg\tLog message.\n"
-    "\t-r rev\tCommit to this branch or trunk revision.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-r rev\tCommit to this branch or trunk revision.\n";
 
 std::string read_log_file(const std::string& path) {
   File file = File::open(path, Mode::binary);
@@ -48,11 +47,9 @@ CommitOptions parse_commit_options(const Arguments& args) {
   CommandOptions parser(args, "+nlRm:fF:r:", commit_usage);
   CommitOptions options;
   MaybeString logfile;
-  while (const int letter = parser.next()) {
+  while (const int letter = parser.next(options.local)) {
     switch (letter) {
       case 'n': options.run_module_prog = false; break;
-      case 'l': options.local = true; break;
-      case 'R': options.local = false; break;
       case 'm': options.message = parser.value(); break;
       case 'f': options.force = options.local = true; break;
       case 'F': logfile = parser.value(); break;

@@ -22,8 +22,7 @@ constexpr std::string_view diff_usage =
     "\t-r rev2\tDiff rev1/date1 against rev2.\n"
     "\t--ifdef=arg\tOutput diffs in ifdef format.\n"
     "(consult the documentation for your diff program for rcsdiff-options.\n"
-    "The most popular is -c for context diffs but there are many more).\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "The most popular is -c for context diffs but there are many more).\n";
 
 /// The engine's -D, a letter that means a date here.
 constexpr int ifdef = 256;
@@ -91,10 +90,8 @@ DiffCommandOptions parse_diff_options(const Arguments& args) {
   DiffCommandOptions options;
   CommandOptions parser(args, "+abcdefhilnpstuw0123456789BHNRC:D:F:I:L:U:V:W:k:r:", diff_usage,
                         longopts);
-  while (const int code = parser.next()) {
-    if (code == 'l' || code == 'R') {
-      options.local = code == 'l';
-    } else if (code == 'r' || code == 'D') {
+  while (const int code = parser.next(options.local)) {
+    if (code == 'r' || code == 'D') {
       options.sides.add(code, parser.value());
     } else if (code == 'N') {
       options.empty_files = true;

@@ -28,8 +28,7 @@ constexpr std::string_view edit_usage =
     "-l: Local directory only, not recursive\n"
     "-R: Process directories recursively\n"
     "-a: Specify what actions for temporary watch, one of\n"
-    "    edit,unedit,commit,all,none\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "    edit,unedit,commit,all,none\n";
 
 /// What would end a field of `ZEB/Notify`.
 constexpr std::string_view notify_separators = "\t\n";

@@ -67,6 +67,7 @@ std::string checked_types(const std::string& letters) {
 std::optional<Report> apply_option(HistoryOptions& options, int letter, const std::string& value) {
   // clang-format off
   switch (letter) {
+    case '?': plain_usage(history_usg);
     case 'T': return Report::tags;
     case 'c': return Report::commits;
     case 'o': return Report::checkouts;
@@ -96,7 +97,8 @@ std::optional<Report> apply_option(HistoryOptions& options, int letter, const st
 }
 
 HistoryOptions parse_history_options(const Arguments& args) {
-  CommandOptions parser(args, "+Tacelow?D:b:f:m:n:p:r:t:u:x:X:z:", history_usg);
+  if (args.empty()) plain_usage(history_usg);
+  OptionParser parser(args, "+Tacelow?D:b:f:m:n:p:r:t:u:x:X:z:");
   HistoryOptions options;
   int report_count = 0;
   while (const int letter = parser.next()) {

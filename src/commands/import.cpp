@@ -33,8 +33,7 @@ constexpr std::string_view import_usage =
     "\t-I ign\tMore files to ignore (! to reset).\n"
     "\t-b bra\tVendor branch id.\n"
     "\t-m msg\tLog message.\n"
-    "\t-W spec\tWrappers specification line.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-W spec\tWrappers specification line.\n";
 
 void take_operands(const Arguments& words, ImportOptions& options) {
   if (words.size() < 3) usage(import_usage);

@@ -16,9 +16,7 @@
 namespace zeb {
 namespace {
 
-constexpr std::string_view init_usage =
-    "Usage: %s %s\n"
-    "(Specify the --help global option for a list of other help options)\n";
+constexpr std::string_view init_usage = "Usage: %s %s\n";
 
 int request_init() {
   Client client = Client::start_server();

@@ -30,8 +30,7 @@ constexpr std::string_view log_usage =
     "\t-r[revisions]\tSpecify revision(s)s to list.\n"
     "\t-d dates\tSpecify dates (D1<D2 for range, D for latest before).\n"
     "\t-s states\tOnly list revisions with specified states.\n"
-    "\t-w[logins]\tOnly list revisions checked in by specified logins.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-w[logins]\tOnly list revisions checked in by specified logins.\n";
 
 struct log_options {
   bool local = false;

@@ -11,9 +11,7 @@
 namespace zeb {
 namespace {
 
-constexpr std::string_view login_usage =
-    "Usage: %s %s\n"
-    "(Specify the --help global option for a list of other help options)\n";
+constexpr std::string_view login_usage = "Usage: %s %s\n";
 
 void announce_account(const char* activity) {
   print("(%s %s@%s)\n", activity, c_str(root().username), c_str(root().hostname));

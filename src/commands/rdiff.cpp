@@ -7,7 +7,6 @@
 #include "commands/commands.h"
 #include "commands/comparison.h"
 #include "commands/shared.h"
-#include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "rcs/keywords.h"
 #include "rcs/lookup.h"
@@ -30,8 +29,7 @@ constexpr std::string_view patch_usage =
     "\t-t\tTop two diffs - last change made to the file.\n"
     "\t-D date\tDate.\n"
     "\t-r rev\tRevision - symbolic or numeric.\n"
-    "\t-V vers\tUse RCS Version \"vers\" for keyword expansion.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-V vers\tUse RCS Version \"vers\" for keyword expansion.\n";
 
 struct PatchOptions {
   bool local = false;
@@ -61,10 +59,9 @@ void check_patch_options(const PatchOptions& options) {
 PatchOptions parse_patch_options(const Arguments& args) {
   PatchOptions options;
   CommandOptions parser(args, "+V:k:cuftsQqlRD:r:", patch_usage);
-  while (const int letter = parser.next()) {
+  while (const int letter = parser.next(options.local)) {
     if (letter == 'q' || letter == 'Q') refuse_quiet_option();
     if (letter == 'V') fatal("the -V option is obsolete and should not be used");
-    if (letter == 'l' || letter == 'R') options.local = letter == 'l';
     if (letter == 'u' || letter == 'c') options.unidiff = letter == 'u';
     if (letter == 'f') options.force_tag_match = false;
     if (letter == 's') options.patch_short = true;
@@ -196,23 +193,14 @@ int patch_fileproc(const file_context& file, const PatchOptions& options) {
 }
 
 int patch_proc(const ModulePart& part, const PatchOptions& options, bool& tags_checked) {
-  if (!change_directory(part.repository)) {
-    error(errno, "cannot chdir to %s", part.repository.c_str());
-    return 1;
-  }
+  if (!enter_repository(part)) return 1;
   if (!std::exchange(tags_checked, true)) {
     options.sides.check_tags({.names = part.files, .local = options.local, .repository = "."});
   }
   return start_recursion(
       {.file_proc = [&](file_context& file) { return patch_fileproc(file, options); },
        .dir_enter_proc = announce("Diffing")},
-      {.names = part.files,
-       .local = options.local,
-       .which = {.local = false, .repository = true, .attic = options.force_tag_match},
-       .lock = WalkLock::read,
-       .update_dir =
-           part.subpath.empty() ? part.directory : join_path(part.directory, part.subpath),
-       .parse_rcs = true});
+      repository_walk(part, options.local, /*attic=*/options.force_tag_match));
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ namespace {
 
 constexpr std::string_view release_usage =
     "Usage: %s %s [-d] directories...\n"
-    "\t-d\tDelete the given directory.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-d\tDelete the given directory.\n";
 
 /// The letters by which update reports work that has not been committed.
 constexpr std::string_view altered_letters = "MARCZ";

@@ -17,8 +17,7 @@ constexpr std::string_view remove_usage =
     "Usage: %s %s [-flR] [files...]\n"
     "\t-f\tDelete the file before removing it.\n"
     "\t-l\tProcess this directory only (not recursive).\n"
-    "\t-R\tProcess directories recursively.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-R\tProcess directories recursively.\n";
 
 struct RemoveOptions {
   bool force = false;  ///< Never under -n.
@@ -29,13 +28,7 @@ struct RemoveOptions {
 RemoveOptions parse_remove_options(const Arguments& args) {
   RemoveOptions options;
   CommandOptions parser(args, "+flR", remove_usage);
-  while (const int letter = parser.next()) {
-    if (letter == 'f') {
-      options.force = !settings().noexec;
-    } else {
-      options.local = letter == 'l';
-    }
-  }
+  while (parser.next(options.local) == 'f') options.force = !settings().noexec;
   options.names = parser.operands();
   return options;
 }

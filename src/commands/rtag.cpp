@@ -1,14 +1,12 @@
 // rtag: names revisions of whole modules, without a working copy.
-
 #include <utility>
 
 #include "base/messages.h"
 #include "base/settings.h"
 #include "client/client.h"
 #include "commands/commands.h"
+#include "commands/shared.h"
 #include "commands/tagging.h"
-#include "platform/filesystem.h"
-#include "platform/paths.h"
 #include "rcs/edits.h"
 #include "rcs/writer.h"
 #include "repository/history.h"
@@ -19,7 +17,7 @@
 namespace zeb {
 namespace {
 
-constexpr const char* rtag_usage =
+constexpr std::string_view rtag_usage =
     "Usage: %s %s [-aflRnF] [-b] [-d] [-r tag|-D date] tag modules...\n"
     "\t-a\tClear tag from removed files that would not otherwise be tagged.\n"
     "\t-f\tForce a head revision match if tag/date not found.\n"
@@ -30,8 +28,7 @@ constexpr const char* rtag_usage =
     "\t-b\tMake the tag a \"branch\" tag, allowing concurrent development.\n"
     "\t-r rev\tExisting revision/tag.\n"
     "\t-D\tExisting date.\n"
-    "\t-F\tMove tag if it already exists\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-F\tMove tag if it already exists\n";
 
 int request_rtag(const TagOptions& options) {
   Client client = Client::start_server();
@@ -106,34 +103,19 @@ class ModuleTagger {
 
  private:
   int rtag_proc(const ModulePart& part) {
-    if (!change_directory(part.repository)) {
-      error(errno, "cannot chdir to %s", part.repository.c_str());
-      return 1;
-    }
+    if (!enter_repository(part)) return 1;
     if (const MaybeString tag = std::exchange(unchecked_tag_, std::nullopt)) {
       tag_check_valid(*tag, {.names = part.files, .local = options_.local, .repository = "."});
     }
     const bool attic = options_.delete_flag || options_.attic_too ||
                        (options_.source.tag && options_.source.force_tag_match);
-    const WalkOptions walk{.names = part.files,
-                           .local = options_.local,
-                           .which = {.local = false, .repository = true, .attic = attic},
-                           .lock = WalkLock::write,
-                           .update_dir = part.subpath.empty()
-                                             ? part.directory
-                                             : join_path(part.directory, part.subpath),
-                           .parse_rcs = true};
-    check_tagging(options_, walk, [](file_context&) { return false; });
-    return start_recursion(
-        {.file_proc = [this](file_context& file) { return rtag_fileproc(file, options_); },
-         .dir_enter_proc = [this](const Subdirectory& dir) { return rtag_dirproc(dir); }},
-        walk);
-  }
-
-  DirectoryAction rtag_dirproc(const Subdirectory& directory) const {
-    const bool excluded = modules_.excluded().ignore_directory(directory.update_dir);
-    announce(excluded ? "Ignoring" : options_.activity())(directory);
-    return excluded ? DirectoryAction::skip_all : DirectoryAction::process;
+    return tag_files(
+        options_, repository_walk(part, options_.local, attic),
+        {.tag_file = [this](const file_context& file) { return rtag_fileproc(file, options_); },
+         .skips =
+             [this](const Subdirectory& directory) {
+               return is_excluded(directory, modules_.excluded());
+             }});
   }
 
   const TagOptions& options_;

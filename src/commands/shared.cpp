@@ -20,6 +20,28 @@ std::function<DirectoryAction(const Subdirectory&)> announce_if_present(const ch
   };
 }
 
+bool is_excluded(const Subdirectory& directory, const ExcludedDirectories& excluded) {
+  if (!excluded.ignore_directory(directory.update_dir)) return false;
+  announce("Ignoring")(directory);
+  return true;
+}
+
+bool enter_repository(const ModulePart& part) {
+  if (change_directory(part.repository)) return true;
+  error(errno, "cannot chdir to %s", part.repository.c_str());
+  return false;
+}
+
+WalkOptions repository_walk(const ModulePart& part, bool local, bool attic) {
+  return {
+      .names = part.files,
+      .local = local,
+      .which = {.local = false, .repository = true, .attic = attic},
+      .lock = WalkLock::read,
+      .update_dir = part.subpath.empty() ? part.directory : join_path(part.directory, part.subpath),
+      .parse_rcs = true};
+}
+
 void suggest_commit(const char* verb, int files) {
   if (files == 0) return;
   error("use '%s commit' to %s %s permanently", settings().program_name.c_str(), verb,

@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "platform/filesystem.h"
+#include "workdir/modules.h"
 #include "workdir/walker.h"
 
 namespace zeb {
@@ -15,6 +16,15 @@ namespace zeb {
 
 /// Like `announce`, but skips a directory that only the repository has.
 std::function<DirectoryAction(const Subdirectory&)> announce_if_present(const char* activity);
+
+/// Whether a `!` name has excluded the directory. Says so, unless quiet.
+bool is_excluded(const Subdirectory& directory, const ExcludedDirectories& excluded);
+
+/// Makes the part's repository directory the current one. Returns false after a message.
+bool enter_repository(const ModulePart& part);
+
+/// A walk from there through the part's RCS files, under read locks.
+WalkOptions repository_walk(const ModulePart& part, bool local, bool attic);
 
 /// Reminds the user that it takes a commit to "add" or "remove" these `files`, if there are any.
 void suggest_commit(const char* verb, int files);

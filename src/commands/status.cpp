@@ -15,8 +15,7 @@ constexpr std::string_view status_usage =
     "Usage: %s %s [-vlR] [files...]\n"
     "\t-v\tVerbose format; includes tag information for the file\n"
     "\t-l\tProcess this directory only (not recursive).\n"
-    "\t-R\tProcess directories recursively.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-R\tProcess directories recursively.\n";
 
 struct StatusOptions {
   bool long_format = false;
@@ -27,13 +26,7 @@ struct StatusOptions {
 StatusOptions parse_status_options(const Arguments& args) {
   StatusOptions options;
   CommandOptions parser(args, "+vlR", status_usage);
-  while (const int letter = parser.next()) {
-    if (letter == 'v') {
-      options.long_format = true;
-    } else {
-      options.local = letter == 'l';
-    }
-  }
+  while (parser.next(options.local) == 'v') options.long_format = true;
   options.names = parser.operands();
   return options;
 }

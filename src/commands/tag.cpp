@@ -1,5 +1,4 @@
 // tag: names the revisions that a working copy is based on.
-
 #include "base/messages.h"
 #include "base/output.h"
 #include "base/settings.h"
@@ -15,7 +14,7 @@
 namespace zeb {
 namespace {
 
-constexpr const char* tag_usage =
+constexpr std::string_view tag_usage =
     "Usage: %s %s [-lRF] [-b] [-d] [-c] [-r tag|-D date] tag [files...]\n"
     "\t-l\tLocal directory only, not recursive.\n"
     "\t-R\tProcess directories recursively.\n"
@@ -25,8 +24,7 @@ constexpr const char* tag_usage =
     "\t-f\tForce a head revision if specified tag not found.\n"
     "\t-b\tMake the tag a \"branch\" tag, allowing concurrent development.\n"
     "\t-F\tMove tag if it already exists.\n"
-    "\t-c\tCheck that working files are unmodified.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-c\tCheck that working files are unmodified.\n";
 
 int request_tag(const TagOptions& options) {
   Client client = Client::start_server();
@@ -111,13 +109,10 @@ int zebtag(const Arguments& args) {
   if (options.source.tag) {
     tag_check_valid(*options.source.tag, {.names = options.names, .local = options.local});
   }
-  const WalkOptions walk{
-      .names = options.names, .local = options.local, .lock = WalkLock::write, .parse_rcs = true};
-  check_tagging(options, walk, [&](file_context& file) { return is_refused(file, options); });
-  return start_recursion(
-      {.file_proc = [&](file_context& file) { return tag_fileproc(file, options); },
-       .dir_enter_proc = announce(options.activity())},
-      walk);
+  return tag_files(
+      options, {.names = options.names, .local = options.local, .parse_rcs = true},
+      {.tag_file = [&](const file_context& file) { return tag_fileproc(file, options); },
+       .refuses = [&](const file_context& file) { return is_refused(file, options); }});
 }
 
 }  // namespace zeb

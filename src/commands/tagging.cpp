@@ -6,7 +6,6 @@
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/output.h"
-#include "client/client.h"
 #include "commands/shared.h"
 #include "repository/admin_files.h"
 
@@ -38,16 +37,35 @@ int run_taginfo(const TagOptions& options, const std::string& repository, const 
   return objections;
 }
 
+void check_tagging(const TagOptions& options, const WalkOptions& walk,
+                   const TagCallbacks& callbacks) {
+  std::optional<Arguments> reported;  // Present once a file of the directory has passed.
+  const auto check_fileproc = [&](file_context& file) {
+    if (callbacks.refuses && callbacks.refuses(file)) return 1;
+    if (!reported) reported.emplace();
+    if (const auto revision = file.rcs ? revision_to_report(*file.rcs, options) : std::nullopt) {
+      reported->insert(reported->end(), {file.file, *revision});
+    }
+    return 0;
+  };
+  const auto check_filesdoneproc = [&](int errors, const FinishedDirectory& directory) {
+    const auto files = std::exchange(reported, std::nullopt);
+    return files ? errors + run_taginfo(options, directory.repository, *files) : errors;
+  };
+  if (start_recursion({.file_proc = check_fileproc, .files_done_proc = check_filesdoneproc},
+                      walk)) {
+    fatal("correct the above errors first!");
+  }
+}
+
 }  // namespace
 
 TagOptions parse_tag_options(const Arguments& args, const char* letters,
                              std::string_view usage_text, std::size_t least_names) {
   TagOptions options;
   CommandOptions parser(args, letters, usage_text);
-  while (const int letter = parser.next()) {
+  while (const int letter = parser.next(options.local)) {
     switch (letter) {
-      case 'l': options.local = true; break;
-      case 'R': options.local = false; break;
       case 'd': options.delete_flag = true; break;
       case 'b': options.branch_mode = true; break;
       case 'F': options.force_tag_move = true; break;
@@ -85,26 +103,16 @@ void send_tag_options(Client& client, const TagOptions& options) {
   client.send_arg(options.symtag);
 }
 
-void check_tagging(const TagOptions& options, WalkOptions walk,
-                   const std::function<bool(file_context&)>& refused) {
-  std::optional<Arguments> reported;  // Present once a file of the directory has passed.
-  const auto check_fileproc = [&](file_context& file) {
-    if (refused(file)) return 1;
-    if (!reported) reported.emplace();
-    if (const auto revision = file.rcs ? revision_to_report(*file.rcs, options) : std::nullopt) {
-      reported->insert(reported->end(), {file.file, *revision});
-    }
-    return 0;
-  };
-  const auto check_filesdoneproc = [&](int errors, const FinishedDirectory& directory) {
-    const auto files = std::exchange(reported, std::nullopt);
-    return files ? errors + run_taginfo(options, directory.repository, *files) : errors;
-  };
+int tag_files(const TagOptions& options, WalkOptions walk, const TagCallbacks& callbacks) {
   walk.lock = WalkLock::read;
-  if (start_recursion({.file_proc = check_fileproc, .files_done_proc = check_filesdoneproc},
-                      walk)) {
-    fatal("correct the above errors first!");
-  }
+  check_tagging(options, walk, callbacks);
+
+  const auto enter = [&](const Subdirectory& directory) {
+    if (callbacks.skips && callbacks.skips(directory)) return DirectoryAction::skip_all;
+    return announce(options.delete_flag ? "Untagging" : "Tagging")(directory);
+  };
+  walk.lock = WalkLock::write;
+  return start_recursion({.file_proc = callbacks.tag_file, .dir_enter_proc = enter}, walk);
 }
 
 MaybeString choose_binding(const file_context& file, const std::string& revision,

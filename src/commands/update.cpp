@@ -35,13 +35,12 @@ constexpr std::string_view update_usage =
     "\t-D date\tSet date to update from (is sticky).\n"
     "\t-j rev\tMerge in changes made between current revision and rev.\n"
     "\t-I ign\tMore files to ignore (! to reset).\n"
-    "\t-W spec\tWrappers specification line.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-W spec\tWrappers specification line.\n";
 
 UpdateOptions parse_update_options(const Arguments& args) {
   CommandOptions parser(args, "+ApPflRQqduk:r:D:j:I:W:", update_usage);
   UpdateOptions options;
-  while (const int letter = parser.next()) {
+  while (const int letter = parser.next(options.local)) {
     switch (letter) {
       case 'd': options.build_dirs = true; break;
       case 'I': options.ignored.ign_add(parser.value()); break;
@@ -122,12 +121,10 @@ bool read_update_option(int letter, const std::string& value, UpdateOptions& opt
       options.joins.push_back(value);
       break;
     case 'k': options.selection.options = RCS_check_kflag(value); break;
-    case 'l': options.local = true; break;
     case 'P': options.prune_dirs = true; break;
     case 'p': options.pipeout = settings().noexec = true; break;
     case 'Q':
     case 'q': refuse_quiet_option();
-    case 'R': options.local = false; break;
     case 'r': options.selection.tag = value; break;
     default: return false;
   }

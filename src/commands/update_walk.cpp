@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "commands/shared.h"
 #include "commands/update.h"
 #include "commands/update_file.h"
 #include "platform/filesystem.h"
@@ -112,10 +113,7 @@ int UpdateWalk::update_filesdone_proc(int errors, const FinishedDirectory& direc
 }
 
 DirectoryAction UpdateWalk::update_dirent_proc(const Subdirectory& directory) {
-  if (scope_.excluded.ignore_directory(directory.update_dir)) {
-    if (!settings().quiet) error("Ignoring %s", directory.update_dir.c_str());
-    return DirectoryAction::skip_all;
-  }
+  if (is_excluded(directory, scope_.excluded)) return DirectoryAction::skip_all;
   const bool ready = isdir(directory.name) ? prepare_existing(directory) : create(directory);
   if (!ready) return DirectoryAction::skip_all;
   if (!options_.pipeout) handled_.emplace();

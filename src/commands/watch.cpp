@@ -19,14 +19,12 @@ constexpr std::string_view watch_usage =
     "-l (on/off/add/remove): Local directory only, not recursive\n"
     "-R (on/off/add/remove): Process directories recursively\n"
     "-a (add/remove): Specify what actions, one of\n"
-    "    edit,unedit,commit,all,none\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "    edit,unedit,commit,all,none\n";
 
 constexpr std::string_view listing_usage =
     "Usage: %s %s [-lR] [files...]\n"
     "\t-l\tProcess this directory only (not recursive).\n"
-    "\t-R\tProcess directories recursively.\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "\t-R\tProcess directories recursively.\n";
 
 constexpr WatchActions all_actions = {.edit = true, .unedit = true, .commit = true};
 
@@ -131,11 +129,7 @@ WatchOptions parse_watch_options(const Arguments& args, const char* letters,
   CommandOptions parser(args, letters, usage_text);
   bool local = false;
   std::optional<WatchActions> actions;
-  while (const int letter = parser.next()) {
-    if (letter != 'a') {
-      local = letter == 'l';
-      continue;
-    }
+  while (parser.next(local) == 'a') {
     if (!actions) actions.emplace();
     if (!choose_action(*actions, parser.value())) usage(usage_text);
   }

@@ -20,8 +20,7 @@ constexpr std::string_view keyword_usage =
     "   -kk\tGenerate only keyword names in keyword strings.\n"
     "   -kv\tGenerate only keyword values in keyword strings.\n"
     "   -ko\tGenerate the old keyword string (no changes from checked in file).\n"
-    "   -kb\tGenerate binary file unmodified (merges not allowed) (RCS 5.7).\n"
-    "(Specify the --help global option for a list of other help options)\n";
+    "   -kb\tGenerate binary file unmodified (merges not allowed) (RCS 5.7).\n";
 
 /// A log that asks not to be inserted.
 constexpr std::string_view silent_log = "checked in with -k by ";
