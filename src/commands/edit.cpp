@@ -9,6 +9,7 @@
 #include "commands/watch.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
+#include "platform/leftover.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "platform/users.h"
@@ -32,6 +33,9 @@ constexpr std::string_view edit_usage =
 
 /// What would end a field of `ZEB/Notify`.
 constexpr std::string_view notify_separators = "\t\n";
+
+/// Beyond this, one wait for the whole file system is shorter than a wait for each copy.
+constexpr std::size_t few_files = 8;
 
 void record_notification(char type, const file_context& file, const WatchActions& watches) {
   File pending = File::append(notify_file, Mode::text);
@@ -116,11 +120,14 @@ void register_base_revisions(const Files& files) {
   revisions.save();
 }
 
-void edit_fileproc(const file_context& file, const WatchActions& watches) {
+void edit_fileproc(const file_context& file, const WatchActions& watches, Sync sync) {
   record_notification('E', file, watches);
   xchmod(file.file, Access::writable);
   mkdir_if_needed(base_directory);
-  copy_file(file.file, base_copy(file.file));
+  // Half a copy must not stay, or unedit would bring it back in place of the file.
+  Leftover unfinished = Leftover::file(base_copy(file.file));
+  copy_file(file.file, base_copy(file.file), sync);
+  unfinished.keep();
   // The copy comes back with this time, which no later state of the file may share.
   if (const auto status = file_status(file.file)) note_recorded_stamp(status->st_mtime);
 }
@@ -137,8 +144,13 @@ int edit_files(Files files, const WatchActions& watches) {
     ++errors;
     return true;
   });
-  if (!files.empty()) register_base_revisions(files);
-  for (const file_context& file : files) edit_fileproc(file, watches);
+  if (files.empty()) return errors;
+  register_base_revisions(files);
+  const Sync sync = files.size() > few_files ? Sync::later : Sync::now;
+  for (const file_context& file : files) edit_fileproc(file, watches, sync);
+  if (sync == Sync::later && !sync_file_system(base_directory)) {
+    fatal(errno, "cannot fsync file %s after copying", base_directory);
+  }
   return errors;
 }
 

@@ -129,7 +129,7 @@ DirectoryListing list_directory(const std::string& path) {
   return listing;
 }
 
-void copy_file(const std::string& from, const std::string& to) {
+void copy_file(const std::string& from, const std::string& to, Sync sync) {
   trace("-> copy(%s,%s)\n", from.c_str(), to.c_str());
   if (settings().noexec) return;
 
@@ -144,7 +144,7 @@ void copy_file(const std::string& from, const std::string& to) {
     target.write(block);
     if (!target.flush()) fatal(errno, "cannot write file %s for copying", to.c_str());
   }
-  if (status.st_size > 0 && !target.sync()) {
+  if (sync == Sync::now && status.st_size > 0 && !target.sync()) {
     fatal(errno, "cannot fsync file %s after copying", to.c_str());
   }
   if (!target.close()) fatal(errno, "cannot close %s", to.c_str());

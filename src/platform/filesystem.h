@@ -45,9 +45,11 @@ DirectoryListing list_directory(const std::string& path);
 
 // These do nothing under -n, and report success.
 
-/// Copies the bytes and the times, and waits for the disk. A new file also gets the permissions.
-/// Failures are fatal.
-void copy_file(const std::string& from, const std::string& to);
+/// When a copy reaches the disk: before the call returns, or at a later `sync_file_system`.
+enum class Sync { now, later };
+
+/// Copies the bytes and the times. A new file also gets the permissions. Failures are fatal.
+void copy_file(const std::string& from, const std::string& to, Sync sync = Sync::now);
 /// Takes the place of whatever `to` names, in one step. Failure is fatal.
 void rename_file(const std::string& from, const std::string& to);
 bool unlink_file(const std::string& path);

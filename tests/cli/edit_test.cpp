@@ -90,6 +90,20 @@ TEST_F(Editing, ARestoredChangeIsNeverHiddenByTheEntrysStamp) {
   EXPECT_THAT(read("ZEB/Entries"), HasSubstr("/a/1.2/dummy timestamp/"));
 }
 
+TEST_F(Editing, AFailedCopyIsNeverBroughtBack) {
+  const std::string mine(100'000, 'x');
+  write("a", mine);
+  EXPECT_THAT(fails("trap '' XFSZ; ulimit -f 16; zeb edit a"), HasSubstr("cannot write file"));
+  EXPECT_EQ(ok("zeb unedit a", "y\n"), "");
+  EXPECT_TRUE(read("a") == mine);
+}
+
+TEST_F(Editing, ManyFilesAreSavedTogether) {
+  ok("for i in $(seq 20); do echo $i >f$i; done; zeb -Q add f* && zeb edit && rm f20");
+  ok("zeb unedit", "y\n");
+  EXPECT_EQ(read("f20"), "20\n");
+}
+
 TEST_F(Editing, PendingNotificationsSurviveDashNAndDamagedOnesAreDropped) {
   const std::string pending = "Eshort\tline\n\nEa\tthen\thost\t/c++\t\r\nEb\tthen\thost\t/w\tE";
   write("ZEB/Notify", pending);
