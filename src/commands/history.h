@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ struct HistoryOptions {
 };
 
 struct HistorySelection {
-  std::vector<hrec> records = {};
+  std::deque<hrec> records = {};
   bool start_found = false;  ///< A record has matched the text of -t or -b.
 };
 

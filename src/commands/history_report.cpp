@@ -98,7 +98,7 @@ std::string details(const hrec& record, const Widths& widths, const HistoryOptio
 }  // namespace
 
 void report_hrecs(const HistorySelection& selection, const HistoryOptions& options) {
-  const std::vector<hrec>& records = selection.records;
+  const std::deque<hrec>& records = selection.records;
   if (options.since == Since::tag && !selection.start_found) {
     return print("No tag found: %s\n", options.since_text.c_str());
   }
@@ -109,8 +109,9 @@ void report_hrecs(const HistorySelection& selection, const HistoryOptions& optio
 
   std::vector<const hrec*> shown;
   Widths widths;
-  for (const hrec& record : records) {
-    if (!accept_hrec(record, &record == &records.back() ? nullptr : &record + 1, options)) continue;
+  for (auto next = records.begin(); next != records.end();) {
+    const hrec& record = *next++;
+    if (!accept_hrec(record, next == records.end() ? nullptr : &*next, options)) continue;
     shown.push_back(&record);
     widths.make_room_for(record);
   }

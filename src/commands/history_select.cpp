@@ -1,6 +1,7 @@
 // history: which records are wanted, and in what order.
 #include <algorithm>
-#include <tuple>
+#include <array>
+#include <map>
 #include <unordered_map>
 
 #include "base/dates.h"
@@ -47,29 +48,82 @@ std::optional<std::time_t> revision_time(const std::string& path, const std::str
   return revision ? RCS_getrevtime(*rcs, *revision) : std::nullopt;
 }
 
+/// What orders the records before their time does, the weightiest first.
+struct SortKeys {
+  bool user = false;
+  bool module = false;
+  bool repository = false;
+  bool name = false;
+  bool working_directory = false;
+};
+
+SortKeys sort_keys(const HistoryOptions& options) {
+  const bool several_users = options.all_users || !options.users.empty();
+  const bool by_user = several_users && !options.last_entry;
+  const bool by_name = options.since == Since::always;
+  const bool by_directory = by_name && options.working;
+  if (options.report == Report::extract) return {.user = several_users};
+  if (options.report == Report::modules) return {.module = true, .repository = true, .name = true};
+  if (options.report == Report::checkouts) {
+    return {.user = by_user, .name = by_name, .working_directory = by_directory};
+  }
+  if (options.report == Report::commits && by_name) {
+    return {.user = by_user, .repository = true, .name = true, .working_directory = by_directory};
+  }
+  return {};
+}
+
+using SortKey = std::array<std::string_view, 6>;
+
+SortKey sort_order(const hrec& record, const SortKeys& keys) {
+  const auto key = [](bool used, std::string_view text) { return used ? text : ""; };
+  return {key(keys.user, record.user),
+          key(keys.module, record.module()),
+          key(keys.repository, record.repository),
+          key(keys.name, record.name),
+          key(keys.working_directory, record.directory),
+          key(keys.working_directory, record.tail)};
+}
+
 /// Is offered the records in the order of the file.
 class Selector {
  public:
   explicit Selector(const HistoryOptions& options)
-      : options_(options), types_(record_types(options)), users_(options.users) {
+      : options_(options),
+        keys_(sort_keys(options)),
+        types_(record_types(options)),
+        users_(options.users) {
     if (users_.empty()) users_.push_back(getcaller());
     if (options.since == Since::date) earliest_ = time_t_from_date(options.since_text);
   }
 
   void select_hrec(const hrec& record) {
     const bool is_start = starts_report(record);
-    if (is_start) selection_ = {.start_found = true};
-    if (options_.since == Since::tag && (record.type == 'T' || !selection_.start_found)) {
-      if (is_start) selection_.records.push_back(record);
+    if (is_start) groups_.clear();
+    start_found_ |= is_start;
+    if (options_.since == Since::tag && (record.type == 'T' || !start_found_)) {
+      if (is_start) keep(record);
     } else if (within({&record.type, 1}, types_) && has_user(record) && has_file(record) &&
                has_module(record) && is_recent(record)) {
-      selection_.records.push_back(record);
+      keep(record);
     }
   }
 
-  HistorySelection take() { return std::move(selection_); }
+  HistorySelection take() {
+    HistorySelection selection{.start_found = start_found_};
+    for (auto& [key, group] : groups_) {
+      if (!std::ranges::is_sorted(group, {}, &hrec::time)) {
+        std::ranges::stable_sort(group, {}, &hrec::time);
+      }
+      selection.records.insert(selection.records.end(), group.begin(), group.end());
+      group = std::vector<hrec>();
+    }
+    return selection;
+  }
 
  private:
+  void keep(const hrec& record) { groups_[sort_order(record, keys_)].push_back(record); }
+
   bool starts_report(const hrec& record) const {
     const std::string& text = options_.since_text;
     if (options_.since == Since::tag) return record.type == 'T' && within(text, record.revisions);
@@ -107,45 +161,15 @@ class Selector {
   }
 
   const HistoryOptions& options_;
+  SortKeys keys_;
   std::string_view types_;
   Arguments users_;
   std::optional<std::time_t> earliest_;
   std::unordered_map<std::string, std::optional<std::time_t>> by_file_;
-  HistorySelection selection_;
+  // Records far outnumber their keys, and come nearly in the order of time: little is left to sort.
+  std::map<SortKey, std::vector<hrec>> groups_;
+  bool start_found_ = false;
 };
-
-/// What orders the records before their time does, the weightiest first.
-struct SortKeys {
-  bool user = false;
-  bool module = false;
-  bool repository = false;
-  bool name = false;
-  bool working_directory = false;
-};
-
-SortKeys sort_keys(const HistoryOptions& options) {
-  const bool several_users = options.all_users || !options.users.empty();
-  const bool by_user = several_users && !options.last_entry;
-  const bool by_name = options.since == Since::always;
-  const bool by_directory = by_name && options.working;
-  if (options.report == Report::extract) return {.user = several_users};
-  if (options.report == Report::modules) return {.module = true, .repository = true, .name = true};
-  if (options.report == Report::checkouts) {
-    return {.user = by_user, .name = by_name, .working_directory = by_directory};
-  }
-  if (options.report == Report::commits && by_name) {
-    return {.user = by_user, .repository = true, .name = true, .working_directory = by_directory};
-  }
-  return {};
-}
-
-auto sort_order(const hrec& record, const SortKeys& keys) {
-  const auto key = [](bool used, std::string_view text) { return used ? text : ""; };
-  return std::tuple(key(keys.user, record.user), key(keys.module, record.module()),
-                    key(keys.repository, record.repository), key(keys.name, record.name),
-                    key(keys.working_directory, record.directory),
-                    key(keys.working_directory, record.tail), record.time);
-}
 
 }  // namespace
 
@@ -155,11 +179,7 @@ HistorySelection select_hrecs(const std::vector<std::string_view>& lines,
   for (const std::string_view line : lines) {
     if (const auto record = fill_hrec(line)) selector.select_hrec(*record);
   }
-  HistorySelection selection = selector.take();
-  const SortKeys keys = sort_keys(options);
-  std::ranges::stable_sort(selection.records, {},
-                           [&](const hrec& record) { return sort_order(record, keys); });
-  return selection;
+  return selector.take();
 }
 
 }  // namespace zeb

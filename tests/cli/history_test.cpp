@@ -66,6 +66,12 @@ TEST_F(HistoryCommand, SelectsAndOrdersRecords) {
   EXPECT_THAT(ok("TZ=XYZ-3 zeb history -a -z LT"), StartsWith("O 09/09 05:00 LT ann"));
 }
 
+TEST_F(HistoryCommand, GoesByTimeWhereClocksDisagreed) {
+  write(repo("ZEBROOT/history"), "F3b9adb30|ann|~/proj|||proj\nO3b9acd20|ann|~/*0|proj||proj\n");
+  EXPECT_EQ(ok("zeb history -a -e"),
+            "O 09/09 02:00 +0000 ann * =proj= ~/*\nF 09/09 03:00 +0000 ann   =proj= ~/*\n");
+}
+
 TEST_F(HistoryCommand, SaysWhyThereIsNoReport) {
   EXPECT_EQ(ok("zeb history -u nobody"), "No records selected.\n");
   EXPECT_EQ(ok("zeb history -a -b x"), "No module, file or repository with: x\n");
