@@ -11,6 +11,7 @@
 #include "rcs/keywords.h"
 #include "repository/root.h"
 #include "workdir/tag_check.h"
+#include "workdir/wrappers.h"
 
 namespace zeb {
 namespace {
@@ -115,6 +116,7 @@ int admin(const Arguments& args) {
   check_admin_group();
   const admin_data options = parse_admin_options(args);
   if (root().is_remote()) return request_admin(options);
+  Wrappers::wrap_setup();  // None applies here, but a faulty one is reported.
 
   // Once for all files, from the starting directory, and before anyone has to wait for our locks.
   const admin_data data = read_named_files(options);

@@ -6,6 +6,7 @@
 #include "commands/shared.h"
 #include "rcs/keywords.h"
 #include "repository/root.h"
+#include "workdir/wrappers.h"
 
 namespace zeb {
 namespace {
@@ -130,6 +131,7 @@ int diff(const Arguments& args) {
   if (root().is_remote()) return request_diff(options);
 
   options.sides.check_tags({.names = options.names, .local = options.local});
+  Wrappers::wrap_setup();  // None applies here, but a faulty one is reported.
   // An earlier revision may hold files that the working copy lacks.
   const bool all_files = options.sides.first.given();
   return start_recursion(

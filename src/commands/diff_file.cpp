@@ -147,8 +147,9 @@ DiffKind FileComparison::not_found(const Side& side, DiffKind kind) const {
 MaybeString FileComparison::look_up(const Side& side) const {
   if (!version_.rcs) return std::nullopt;
   if (side.tag == "BASE") return base_revision();
-  if (side.tag != "HEAD")
+  if (side.tag != "HEAD") {
     return RCS_getversion(*version_.rcs, {.tag = side.tag, .date = side.date});
+  }
   // Here the head is that of the branch which the working copy follows.
   return version_.revision ? RCS_branch_head(*version_.rcs, *version_.revision) : std::nullopt;
 }

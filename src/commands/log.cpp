@@ -14,6 +14,7 @@
 #include "rcs/lookup.h"
 #include "repository/root.h"
 #include "workdir/walker.h"
+#include "workdir/wrappers.h"
 
 namespace zeb {
 namespace {
@@ -207,6 +208,7 @@ int log_fileproc(const file_context& file, const log_options& options) {
 int zeblog(const Arguments& args) {
   const log_options options = parse_log_options(args);
   if (root().is_remote()) return request_log(options);
+  Wrappers::wrap_setup();  // None applies here, but a faulty one is reported.
   return start_recursion(
       {.file_proc = [&](file_context& file) { return log_fileproc(file, options); },
        .dir_enter_proc = announce_if_present("Logging")},
