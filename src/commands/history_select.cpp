@@ -1,6 +1,5 @@
 // history: which records are wanted, and in what order.
 #include <algorithm>
-#include <array>
 #include <map>
 #include <unordered_map>
 
@@ -73,16 +72,15 @@ SortKeys sort_keys(const HistoryOptions& options) {
   return {};
 }
 
-using SortKey = std::array<std::string_view, 6>;
-
-SortKey sort_order(const hrec& record, const SortKeys& keys) {
-  const auto key = [](bool used, std::string_view text) { return used ? text : ""; };
-  return {key(keys.user, record.user),
-          key(keys.module, record.module()),
-          key(keys.repository, record.repository),
-          key(keys.name, record.name),
-          key(keys.working_directory, record.directory),
-          key(keys.working_directory, record.tail)};
+/// One text that sorts as the record's keys do, since no field holds a NUL.
+std::string sort_order(const hrec& record, const SortKeys& keys) {
+  std::string order;
+  if (keys.user) order.append(record.user) += '\0';
+  if (keys.module) order.append(record.module()) += '\0';
+  if (keys.repository) order.append(record.repository) += '\0';
+  if (keys.name) order.append(record.name) += '\0';
+  if (keys.working_directory) order += concat(record.directory, '\0', record.tail);
+  return order;
 }
 
 /// Is offered the records in the order of the file.
@@ -166,8 +164,8 @@ class Selector {
   Arguments users_;
   std::optional<std::time_t> earliest_;
   std::unordered_map<std::string, std::optional<std::time_t>> by_file_;
-  // Records far outnumber their keys, and come nearly in the order of time: little is left to sort.
-  std::map<SortKey, std::vector<hrec>> groups_;
+  // By `sort_order`. Records come nearly in the order of time, so little is left to sort.
+  std::map<std::string, std::vector<hrec>> groups_;
   bool start_found_ = false;
 };
 
