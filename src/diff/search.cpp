@@ -113,8 +113,9 @@ class Search {
       if (box.minimal) continue;
       if (heuristic_ && cost > heuristic_cost && longest_snake_ > big_snake) {
         if (const auto at = good_forward(box, cost)) return {.middle = *at, .upper_minimal = false};
-        if (const auto at = good_backward(box, cost))
+        if (const auto at = good_backward(box, cost)) {
           return {.middle = *at, .lower_minimal = false};
+        }
       }
       if (cost >= too_expensive_) return furthest_point(box);
     }

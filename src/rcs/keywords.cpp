@@ -124,8 +124,9 @@ MaybeString expand_keywords(rcsnode& rcs, const KeywordValues& values, std::stri
   if (values.mode == KeywordMode::o || values.mode == KeywordMode::b) return std::nullopt;
   Facts facts{.path = rcs.path, .revision = values.revision, .tag = values.tag, .locker = {}};
   if (values.mode == KeywordMode::kvl) {
-    if (const auto* user = RCS_getlocks(rcs).findnode(values.revision.version))
+    if (const auto* user = RCS_getlocks(rcs).findnode(values.revision.version)) {
       facts.locker = *user;
+    }
   }
 
   std::string result;

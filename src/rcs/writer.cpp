@@ -72,8 +72,9 @@ enum class Section { delta_header, other };
 void put_field(const RcsField& field, Section section, Sink& out) {
   out.write(concat("\n", field.key, "\t"));
   // In a delta header, even `log` and `text` are ordinary keys.
-  if (section == Section::other && takes_bare_string(field.key))
+  if (section == Section::other && takes_bare_string(field.key)) {
     return put_string(field.value, out);
+  }
   if (can_stand_bare(field.value)) {
     out.write(field.value);
   } else {
