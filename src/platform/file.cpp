@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
+
 #include "base/messages.h"
 #include "base/settings.h"
 #include "platform/hosts/conventions.h"
@@ -76,6 +78,26 @@ std::optional<struct stat> File::status() const {
   struct stat status;
   if (::fstat(descriptor(), &status) != 0) return std::nullopt;
   return status;
+}
+
+std::optional<bool> File::holds(std::string_view text) {
+  std::array<char, buffer_size> block;
+  std::string unread;
+  for (bool more = true; more;) {
+    const auto count = block_read(descriptor(), block);
+    if (!count) return std::nullopt;
+    more = *count == block.size();
+    std::string piece = std::exchange(unread, {}).append(block.data(), *count);
+    // The next block may hold the other half of a line end.
+    if (more && piece.ends_with('\r')) {
+      piece.pop_back();
+      unread = "\r";
+    }
+    piece = from_disk(std::move(piece), mode_);
+    if (!text.starts_with(piece)) return false;
+    text.remove_prefix(piece.size());
+  }
+  return text.empty();
 }
 
 MaybeString File::read_all() {

@@ -69,6 +69,9 @@ class File : public Sink {
   int descriptor() const { return descriptor_.number(); }
   std::optional<struct stat> status() const;
 
+  /// Whether `read_all` would give `text`. It reads a block at a time, up to the first difference.
+  std::optional<bool> holds(std::string_view text);
+
   /// Everything from the present position on.
   MaybeString read_all();
 

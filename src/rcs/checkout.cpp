@@ -65,8 +65,9 @@ std::optional<Bytes> expanded_text(rcsnode& rcs, const CheckoutRequest& request)
                              .tag = c_str(request.tag),
                              .log = log,
                              .mode = keyword_mode(rcs, request.options)};
-  if (auto expanded = expand_keywords(rcs, values, text->view()))
+  if (auto expanded = expand_keywords(rcs, values, text->view())) {
     return Bytes(std::move(*expanded));
+  }
   return text;
 }
 
@@ -134,9 +135,9 @@ bool RCS_cmp_file(rcsnode& rcs, const CheckoutRequest& request, const std::strin
   if (!opened) fatal(errno, "cannot open file %s for comparing", file.c_str());
   const auto text = RCS_checkout_bytes(rcs, request);
   if (!text) return true;
-  const MaybeString contents = opened.read_all();
-  if (!contents) fatal(errno, "cannot read file %s for comparing", file.c_str());
-  return *contents != text->view();
+  const std::optional<bool> same = opened.holds(text->view());
+  if (!same) fatal(errno, "cannot read file %s for comparing", file.c_str());
+  return !*same;
 }
 
 void replace_working_file(const std::string& path, std::string_view text, Mode mode,

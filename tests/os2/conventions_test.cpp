@@ -29,5 +29,18 @@ TEST_F(Os2Conventions, TextHasCarriageReturnsOnDiskOnly) {
   EXPECT_EQ(get_file("text", "text", Mode::text), "a\nb\rc\n");
 }
 
+TEST_F(Os2Conventions, AComparisonSeesLineEndsThatStraddleItsBlocks) {
+  // At three bytes to a line, one of the first two blocks ends between CR and LF.
+  const std::string text = replace_all(std::string(100'000, 'a'), "a", "a\n") + "\r";
+  write("text", replace_all(text, "\n", "\r\n"));
+  const auto holds = [](std::string_view bytes) {
+    return open_file("text", Mode::text).holds(bytes);
+  };
+  EXPECT_EQ(holds(text), true);
+  EXPECT_EQ(holds(text + "\n"), false);
+  EXPECT_EQ(holds(text.substr(0, text.size() - 1)), false);
+  EXPECT_EQ(holds(replace_all(text, "a\n\r", "b\n\r")), false);
+}
+
 }  // namespace
 }  // namespace zeb
