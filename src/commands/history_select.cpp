@@ -1,6 +1,5 @@
 // history: which records are wanted, and in what order.
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
 #include "base/dates.h"
@@ -109,7 +108,11 @@ class Selector {
 
   HistorySelection take() {
     HistorySelection selection{.start_found = start_found_};
-    for (auto& [key, group] : groups_) {
+    using Group = std::pair<std::string, std::vector<hrec>>;
+    std::vector<Group> groups(std::move_iterator(groups_.begin()),
+                              std::move_iterator(groups_.end()));
+    std::ranges::sort(groups, {}, &Group::first);
+    for (auto& [key, group] : groups) {
       if (!std::ranges::is_sorted(group, {}, &hrec::time)) {
         std::ranges::stable_sort(group, {}, &hrec::time);
       }
@@ -165,7 +168,7 @@ class Selector {
   std::optional<std::time_t> earliest_;
   std::unordered_map<std::string, std::optional<std::time_t>> by_file_;
   // By `sort_order`. Records come nearly in the order of time, so little is left to sort.
-  std::map<std::string, std::vector<hrec>> groups_;
+  std::unordered_map<std::string, std::vector<hrec>> groups_;
   bool start_found_ = false;
 };
 
