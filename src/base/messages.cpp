@@ -63,6 +63,10 @@ void fatal(int errnum, const char* pattern, ...) {
   error_exit();
 }
 
+void say_where(const std::string& update_dir) {
+  error("in directory %s:", update_dir.empty() ? "." : update_dir.c_str());
+}
+
 void error_exit() { throw FatalError{}; }
 
 void fperror(Sink& stream, int errnum, const char* pattern, ...) {

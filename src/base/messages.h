@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cerrno>
+#include <string>
 #include <string_view>
 
 #include "base/sink.h"
@@ -21,6 +22,9 @@ struct FatalError {};
 /// Prints "zeb [update aborted]: text" and throws `FatalError`.
 [[noreturn, gnu::format(printf, 1, 2)]] void fatal(const char* pattern, ...);
 [[noreturn, gnu::format(printf, 2, 3)]] void fatal(int errnum, const char* pattern, ...);
+
+/// Names the working directory that the next message is about; an empty name is the current one.
+void say_where(const std::string& update_dir);
 
 /// Throws `FatalError` without a further word.
 [[noreturn]] void error_exit();

@@ -1,6 +1,6 @@
-#include <fcntl.h>
-#include <unistd.h>
+// The way in, and every way out but a signal.
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -8,15 +8,24 @@
 #include "base/output.h"
 #include "cli/startup.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 
 namespace zeb {
 namespace {
 
-/// The next file opened would take the place of a standard stream that our parent closed, and
-/// messages would be written into it. A stand-in that refuses all writing prevents that.
-void guard_standard_streams() {
-  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (::fcntl(stream, F_GETFD) < 0) ::open("/dev/null", O_RDONLY);
+struct AllocationFailure : std::bad_alloc {
+  explicit AllocationFailure(std::size_t size) : size(size) {}
+  std::size_t size;
+};
+
+/// Unwinding has freed what the command held, so there is usually room for a whole message.
+void report_lack_of_memory(std::size_t size) {
+  try {
+    fatal("out of memory; can not allocate %lu bytes", static_cast<unsigned long>(size));
+  } catch (const FatalError&) {
+    return;
+  } catch (const std::bad_alloc&) {
+    zeb_outerr("out of memory\n");
   }
 }
 
@@ -25,6 +34,8 @@ bool succeeds(const Arguments& words) {
     return run_command_line(words) == 0;
   } catch (const FatalError&) {
     return false;
+  } catch (const AllocationFailure& failure) {
+    report_lack_of_memory(failure.size);
   } catch (const std::bad_alloc&) {
     zeb_outerr("out of memory\n");
   } catch (const std::exception& fault) {
@@ -36,8 +47,19 @@ bool succeeds(const Arguments& words) {
 }  // namespace
 }  // namespace zeb
 
+#ifndef __SANITIZE_ADDRESS__  // The sanitizer needs its own allocator.
+/// As the standard one, but a failure tells how much was asked for.
+void* operator new(std::size_t size) {
+  if (void* block = std::malloc(std::max<std::size_t>(size, 1))) return block;
+  throw zeb::AllocationFailure(size);
+}
+
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t /*size*/) noexcept { operator delete(block); }
+#endif
+
 int main(int argc, char** argv) {
-  zeb::guard_standard_streams();
+  zeb::guard_against_parent();
   const bool succeeded = zeb::succeeds({argv, argv + argc});
   const int output_failure = zeb::output_failure();
   if (output_failure != 0) zeb::error(output_failure, "cannot write to standard output");

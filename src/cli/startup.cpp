@@ -44,7 +44,7 @@ void main_cleanup(int signal) {
   }
   say(" signal\n");
   outwait_recorded_stamps();
-  ::_exit(EXIT_FAILURE);
+  std::_Exit(EXIT_FAILURE);
 }
 
 void catch_signals() {
@@ -99,7 +99,7 @@ bool choose_root(const MaybeString& given, const CommandAttributes& attributes) 
   const MaybeString recorded = attributes.uses_root_file ? Name_Root("", "") : std::nullopt;
   const MaybeString& explicit_root = given ? given : recorded;
   set_root(usable_root(explicit_root ? explicit_root : environment("ZEBROOT")));
-  if (explicit_root) ::setenv("ZEBROOT", explicit_root->c_str(), 1);
+  if (explicit_root) set_environment("ZEBROOT", *explicit_root);
   return given && recorded && given != recorded && attributes.may_rewrite_root &&
          !environment("ZEB_IGNORE_REMOTE_ROOT");
 }
@@ -123,7 +123,7 @@ void settle_directories() {
   if (!current) fatal(errno, "cannot get working directory");
   settings().CurDir = *current;
   if (settings().Tmpdir.empty()) settings().Tmpdir = "/tmp";
-  ::setenv("TMPDIR", settings().Tmpdir.c_str(), 1);
+  set_environment("TMPDIR", settings().Tmpdir);
 }
 
 /// The handler, which may wander, and then back to where the program started.

@@ -60,7 +60,12 @@ bool block_write(int descriptor, std::string_view bytes) {
   return true;
 }
 
-File File::open(const std::string& path, Mode mode) { return open_with(path, O_RDONLY, mode, 0); }
+File File::open(const std::string& path, Mode mode) {
+  // Waiting for someone to write to a named pipe would keep the repository locked for ever.
+  File file = open_with(path, O_RDONLY | O_NONBLOCK, mode, 0);
+  if (file || errno != EWOULDBLOCK) return file;
+  return open_with(path, O_RDONLY, mode, 0);  // A file server holds a lease, and will give it up.
+}
 
 File File::create(const std::string& path, Mode mode, mode_t permissions) {
   return open_with(path, O_WRONLY | O_CREAT | O_TRUNC, mode, permissions);
@@ -117,6 +122,12 @@ MaybeString File::read_all() {
   return from_disk(std::move(bytes), mode_);
 }
 
+std::optional<char> File::byte_at(off_t offset) const {
+  char byte = '\0';
+  if (::pread(descriptor(), &byte, 1, offset) != 1) return std::nullopt;
+  return byte;
+}
+
 void File::write(std::string_view bytes) {
   if (converts_line_ends(mode_)) return write_unchanged(replace_all(bytes, "\n", "\r\n"));
   write_unchanged(bytes);
@@ -164,14 +175,6 @@ File create_file(const std::string& path, Mode mode) {
   File file = File::create(path, mode);
   if (!file) fatal(errno, "cannot open %s", path.c_str());
   return file;
-}
-
-void write_text_file(const std::string& path, const std::string& shown, std::string_view text) {
-  File file = File::create(path, Mode::text);
-  if (!file) fatal(errno, "cannot open %s", shown.c_str());
-  file.write(text);
-  if (!file.flush()) fatal(errno, "write to %s failed", shown.c_str());
-  if (!file.close()) fatal(errno, "cannot close %s", shown.c_str());
 }
 
 std::string get_file(const MaybeString& path, const std::string& shown, Mode mode) {

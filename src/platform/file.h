@@ -74,6 +74,8 @@ class File : public Sink {
 
   /// Everything from the present position on.
   MaybeString read_all();
+  /// Leaves the position where it is.
+  std::optional<char> byte_at(off_t offset) const;
 
   void write(std::string_view bytes) override;
   [[nodiscard]] bool flush();
@@ -94,9 +96,6 @@ class File : public Sink {
 /// The same, where a failure is fatal: "cannot open %s".
 File open_file(const std::string& path, Mode mode);
 File create_file(const std::string& path, Mode mode);
-
-/// Creates or empties a small text file and writes it. Failures are fatal, and call it `shown`.
-void write_text_file(const std::string& path, const std::string& shown, std::string_view text);
 
 /// The contents of a regular file, and nothing for any other kind. Without a `path`, standard
 /// input. Failures are fatal, and call the file `shown`.

@@ -28,8 +28,8 @@ Kind kind_of(mode_t mode) {
 
 /// Without following a symbolic link.
 Kind kind_of(const std::string& path) {
-  struct stat status;
-  return ::lstat(path.c_str(), &status) == 0 ? kind_of(status.st_mode) : Kind::other;
+  const auto status = link_status(path);
+  return status ? kind_of(status->st_mode) : Kind::other;
 }
 
 /// A text that the C library has allocated, or failed to.
@@ -75,6 +75,12 @@ Source open_for_comparing(const std::string& path) {
 std::optional<struct stat> file_status(const std::string& path) {
   struct stat status;
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return status;
+}
+
+std::optional<struct stat> link_status(const std::string& path) {
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
   return status;
 }
 
@@ -173,23 +179,23 @@ bool unlink_file_dir(const std::string& path) {
 
 void make_directory(const std::string& path) {
   if (isfile(path) && !isdir(path)) error("%s already exists but is not a directory", path.c_str());
-  if (!settings().noexec && ::mkdir(path.c_str(), 0777) != 0) {
+  if (!settings().noexec && !create_directory(path)) {
     fatal(errno, "cannot make directory %s", path.c_str());
   }
 }
 
 void make_directories(const std::string& path) {
-  if (settings().noexec || ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return;
+  if (settings().noexec || create_directory(path) || errno == EEXIST) return;
   if (errno != ENOENT) return error(errno, "cannot make path to %s", path.c_str());
   const std::string parent = directory_part(path);
   if (parent.empty()) return;
   make_directories(parent);
-  ::mkdir(path.c_str(), 0777);
+  create_directory(path);
 }
 
 bool make_shared_directory(const std::string& path) {
   const ScopedUmask shared(settings().zebumask);
-  return settings().noexec || ::mkdir(path.c_str(), 0777) == 0;
+  return settings().noexec || create_directory(path);
 }
 
 bool sync_file_system(const std::string& path) {
@@ -198,8 +204,16 @@ bool sync_file_system(const std::string& path) {
   return file && ::syncfs(file.descriptor()) == 0;
 }
 
+bool create_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+bool remove_empty_directory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+bool truncate_file(const std::string& path, std::size_t size) {
+  return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+}
+
 bool mkdir_if_needed(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  if (create_directory(path)) return true;
   if (errno != EEXIST) fatal(errno, "cannot make directory %s", path.c_str());
   return false;
 }
@@ -208,7 +222,7 @@ bool deep_remove_dir(const std::string& path) {
   // With a slash at its end, the name of a link would stand for the directory it points to.
   const std::string name = strip_trailing_slashes(path);
   if (kind_of(name) != Kind::directory) return ::unlink(name.c_str()) == 0;
-  if (::rmdir(name.c_str()) == 0) return true;
+  if (remove_empty_directory(name)) return true;
   if (errno != ENOTEMPTY && errno != EEXIST) return false;
 
   const DirectoryListing listing = list_directory(name);
@@ -217,7 +231,7 @@ bool deep_remove_dir(const std::string& path) {
   for (const DirectoryEntry& entry : listing.entries) {
     if (!deep_remove_dir(join_path(name, entry.name))) return false;
   }
-  return ::rmdir(name.c_str()) == 0;
+  return remove_empty_directory(name);
 }
 
 bool set_permissions(const std::string& path, mode_t permissions) {

@@ -14,8 +14,9 @@
 
 namespace zeb {
 
-/// These follow symbolic links, `islink` aside.
+/// These follow symbolic links, `link_status` and `islink` aside.
 std::optional<struct stat> file_status(const std::string& path);
+std::optional<struct stat> link_status(const std::string& path);
 bool isdir(const std::string& path);
 bool isfile(const std::string& path);  ///< Something of any kind has that name.
 bool islink(const std::string& path);
@@ -65,6 +66,11 @@ bool make_shared_directory(const std::string& path);
 bool sync_file_system(const std::string& path);
 
 // These act under -n as well.
+
+/// Of several processes that try at once, exactly one succeeds.
+bool create_directory(const std::string& path);
+bool remove_empty_directory(const std::string& path);
+bool truncate_file(const std::string& path, std::size_t size);
 
 /// Returns whether the directory is new. Failure is fatal.
 bool mkdir_if_needed(const std::string& path);

@@ -94,6 +94,14 @@ void Leftover::keep() {
   record_.reset();
 }
 
+bool Leftover::includes(const std::string& path) {
+  const std::string wanted = absolute(path);
+  for (const Record* record = Record::newest; record; record = record->older) {
+    if (record->path == wanted) return true;
+  }
+  return false;
+}
+
 void Leftover::undo_all() {
   for (Record* record = Record::newest; record; record = record->older) record->undo_once();
 }

@@ -32,6 +32,9 @@ class Leftover {
   /// Leaves it on disk for good.
   void keep();
 
+  /// Whether this process has `path` to undo.
+  static bool includes(const std::string& path);
+
   /// Undoes all of them, newest first. Async-signal-safe.
   static void undo_all();
 

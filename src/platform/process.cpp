@@ -146,12 +146,23 @@ pid_t spawn_or_fail(const CommandLine& command, const Streams& streams, const ch
 
 }  // namespace
 
+void guard_against_parent() {
+  // The next file opened would take the place of a closed standard stream, and messages would be
+  // written into it. The stand-in refuses all writing.
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(stream, F_GETFD) < 0) ::open("/dev/null", O_RDONLY);
+  }
+  // While this signal is ignored, the system throws the exit status of every child away.
+  std::signal(SIGCHLD, SIG_DFL);
+}
+
 CommandLine run_setup(std::string_view command) { return {line2argv(command)}; }
 
 void run_print(const CommandLine& command, Sink& stream) {
   std::string text;
-  for (const std::string& word : command.words)
+  for (const std::string& word : command.words) {
     text += concat(text.empty() ? "'" : " '", word, "'");
+  }
   stream.write(text);
 }
 

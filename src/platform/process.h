@@ -13,6 +13,9 @@
 
 namespace zeb {
 
+/// Mends what the program may have inherited and cannot work with. Call it first of all.
+void guard_against_parent();
+
 /// A program and its arguments. No shell is involved.
 struct CommandLine {
   Arguments words;

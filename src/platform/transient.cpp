@@ -18,8 +18,7 @@ namespace {
 
 /// Short whatever the target's name, and covered by the built-in ignore list.
 std::string private_sibling(const std::string& target) {
-  const std::string name = format(".#new.%s.%ld", hostname().c_str(), long{::getpid()});
-  return target.substr(0, slashify(target).rfind('/') + 1) + name;
+  return target.substr(0, slashify(target).rfind('/') + 1) + ".#new." + process_name();
 }
 
 File create_sibling(const std::string& path, const ReplacementOptions& options) {
@@ -68,6 +67,21 @@ bool Replacement::try_commit() {
   if (::rename(sibling_.c_str(), target_.c_str()) != 0) return false;
   leftover_.keep();
   return true;
+}
+
+void write_text_file(const std::string& path, const std::string& shown, std::string_view text) {
+  if (settings().noexec) return;
+  const auto fill = [&](File& file) {
+    if (!file) fatal(errno, "cannot open %s", shown.c_str());
+    file.write(text);
+    if (!file.flush()) fatal(errno, "write to %s failed", shown.c_str());
+    if (!file.close()) fatal(errno, "cannot close %s", shown.c_str());
+  };
+  // A new file has nothing to lose, and a checkout makes several for each directory.
+  if (File file = File::create_new(path, Mode::text); file || errno != EEXIST) return fill(file);
+  Replacement file(path);
+  fill(file);
+  if (!file.try_commit()) fatal(errno, "write to %s failed", shown.c_str());
 }
 
 TemporaryFile zeb_temp_name(Mode mode) {

@@ -50,6 +50,10 @@ class Replacement : public File {
   Leftover leftover_;
 };
 
+/// Writes a small text file. One that exists is replaced in one step.
+/// Failures are fatal, and call it `shown`. Nothing happens under -n.
+void write_text_file(const std::string& path, const std::string& shown, std::string_view text);
+
 /// A new file in the temporary directory, open for writing, that only its owner can read.
 class TemporaryFile : public File {
  public:

@@ -33,6 +33,10 @@ std::string find_caller() {
 
 MaybeString environment(const char* name) { return text_of(std::getenv(name)); }
 
+void set_environment(const char* name, const std::string& value) {
+  ::setenv(name, value.c_str(), 1);
+}
+
 const std::string& getcaller() {
   static const std::string caller = find_caller();
   return caller;
@@ -75,6 +79,8 @@ const std::string& hostname() {
   }();
   return name;
 }
+
+std::string process_name() { return concat(hostname(), ".", std::to_string(::getpid())); }
 
 const char* default_editor() { return host.default_editor; }
 

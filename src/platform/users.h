@@ -12,6 +12,8 @@ namespace zeb {
 
 /// The value of an environment variable, if it is set.
 MaybeString environment(const char* name);
+/// For the child programs to come.
+void set_environment(const char* name, const std::string& value);
 
 /// The name of the calling user, as revisions, locks and history records give it.
 const std::string& getcaller();
@@ -34,6 +36,9 @@ MaybeString read_password(const char* prompt);
 void wipe(std::string& secret);
 
 const std::string& hostname();
+
+/// `host.pid`, which no other running process shares.
+std::string process_name();
 
 /// The editor for those who have named none.
 const char* default_editor();

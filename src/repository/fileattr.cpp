@@ -1,8 +1,5 @@
 #include "repository/fileattr.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "base/messages.h"
@@ -11,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/transient.h"
 #include "repository/layout.h"
+#include "repository/locks.h"
 
 namespace zeb {
 namespace {
@@ -28,23 +26,34 @@ EntryList::iterator find_entry(EntryList& entries, std::string_view name, char n
   return std::ranges::find_if(entries, [&](auto entry) { return entry.starts_with(start); });
 }
 
-}  // namespace
-
-FileAttributes::FileAttributes(std::string repository) : repository_(std::move(repository)) {}
-
-MaybeString FileAttributes::fileattr_get(std::string_view file, std::string_view name) {
-  const MaybeString attributes = fileattr_getall(file);
+MaybeString value_in(const MaybeString& attributes, std::string_view name) {
   EntryList entries = entries_of(attributes, ';');
   const auto entry = find_entry(entries, name, '=');
   if (entry == entries.end()) return std::nullopt;
   return std::string(entry->substr(name.size() + 1));
 }
 
+FileAttributes::Change always(MaybeString value) {
+  return [value = std::move(value)](const MaybeString& /*present*/) { return value; };
+}
+
+}  // namespace
+
+FileAttributes::FileAttributes(std::string repository) : repository_(std::move(repository)) {}
+
+MaybeString FileAttributes::fileattr_get(std::string_view file, std::string_view name) {
+  return value_in(fileattr_getall(file), name);
+}
+
 void FileAttributes::fileattr_set(std::string_view file, std::string_view name,
                                   const MaybeString& value) {
-  const MaybeString attributes = fileattr_getall(file);
-  if (!attributes && !value) return;
-  fileattr_setall(file, fileattr_modify(attributes, name, value, '=', ';'));
+  if (value || fileattr_getall(file)) fileattr_change(file, name, always(value));
+}
+
+void FileAttributes::fileattr_change(std::string_view file, std::string_view name, Change change) {
+  change_all(file, [name = std::string(name), change = std::move(change)](const MaybeString& all) {
+    return fileattr_modify(all, name, change(value_in(all, name)), '=', ';');
+  });
 }
 
 MaybeString FileAttributes::fileattr_getall(std::string_view file) {
@@ -55,8 +64,38 @@ MaybeString FileAttributes::fileattr_getall(std::string_view file) {
 }
 
 void FileAttributes::fileattr_setall(std::string_view file, const MaybeString& attributes) {
+  change_all(file, always(attributes));
+}
+
+void FileAttributes::fileattr_newfile(std::string_view file) {
+  if (!fileattr_getall(file) && defaults_) fileattr_setall(file, defaults_);
+}
+
+void FileAttributes::fileattr_write() {
+  if (unwritten_.empty() || settings().noexec) return;
+  if (state_ == State::unreadable) {
+    // What we could not read is other people's, and would be lost.
+    return error("cannot write %s", join_path(repository_, attribute_file).c_str());
+  }
+  if (files_.empty() && !defaults_ && other_lines_.empty()) {
+    remove_file();
+  } else if (!replace_file()) {
+    return;
+  }
+  unwritten_.clear();
+}
+
+void FileAttributes::write_among_readers() const {
+  if (unwritten_.empty()) return;
+  const DirectoryLock lock = lock_among_readers(repository_);
+  FileAttributes present(repository_);
+  for (const auto& [file, change] : unwritten_) present.change_all(file, change);
+  present.fileattr_write();
+}
+
+void FileAttributes::change_all(std::string_view file, Change change) {
   if (repository_.empty()) return;
-  fileattr_read();
+  const MaybeString attributes = change(fileattr_getall(file));
   if (file == directory_defaults) {
     defaults_ = attributes;
   } else if (!attributes) {
@@ -69,25 +108,7 @@ void FileAttributes::fileattr_setall(std::string_view file, const MaybeString& a
     return error("cannot keep attributes for `%s': its name holds a tab or a line feed",
                  std::string(file).c_str());
   }
-  modified_ = true;
-}
-
-void FileAttributes::fileattr_newfile(std::string_view file) {
-  if (!fileattr_getall(file) && defaults_) fileattr_setall(file, defaults_);
-}
-
-void FileAttributes::fileattr_write() {
-  if (!modified_ || settings().noexec) return;
-  if (state_ == State::unreadable) {
-    // What we could not read is other people's, and would be lost.
-    return error("cannot write %s", join_path(repository_, attribute_file).c_str());
-  }
-  if (files_.empty() && !defaults_ && other_lines_.empty()) {
-    remove_file();
-  } else if (!replace_file()) {
-    return;
-  }
-  modified_ = false;
+  unwritten_.emplace_back(file, std::move(change));
 }
 
 void FileAttributes::fileattr_read() {
@@ -130,7 +151,7 @@ bool FileAttributes::replace_file() const {
   const std::string directory = join_path(repository_, admin_dir);
   const std::string path = join_path(repository_, attribute_file);
   const ScopedUmask shared(settings().zebumask);
-  if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
+  if (!create_directory(directory) && errno != EEXIST) {
     error(errno, "cannot make directory %s", directory.c_str());
     return false;
   }
@@ -145,7 +166,8 @@ void FileAttributes::remove_file() const {
   const std::string directory = join_path(repository_, admin_dir);
   const std::string path = join_path(repository_, attribute_file);
   if (!unlink_file(path) && errno != ENOENT) error(errno, "cannot remove %s", path.c_str());
-  if (::rmdir(directory.c_str()) != 0 && errno != ENOENT && errno != ENOTEMPTY && errno != EEXIST) {
+  if (!remove_empty_directory(directory) && errno != ENOENT && errno != ENOTEMPTY &&
+      errno != EEXIST) {
     error(errno, "cannot remove %s", directory.c_str());
   }
 }

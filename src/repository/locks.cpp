@@ -1,8 +1,5 @@
 #include "repository/locks.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -24,6 +21,18 @@ using Outcome = DirectoryLock::Outcome;
 
 constexpr const char* read_lock_prefix = "#zeb.rfl.";
 constexpr const char* write_lock_prefix = "#zeb.wfl.";
+
+std::string lock_file_path(const std::string& directory, const char* prefix) {
+  return concat(directory, "/", prefix, process_name());
+}
+
+/// True, after a message, if this process holds a lock on the directory.
+bool is_asked_twice(const std::string& directory, const char* operation) {
+  const bool reading = Leftover::includes(lock_file_path(directory, read_lock_prefix));
+  if (!reading && !Leftover::includes(lock_file_path(directory, write_lock_prefix))) return false;
+  error("%s called while %s locks set - Help!", operation, reading ? "read" : "write");
+  return true;
+}
 
 std::string time_of_day() {
   const std::time_t now = current_time();
@@ -56,6 +65,20 @@ class Patience {
   std::chrono::steady_clock::time_point last_message_;
   std::chrono::milliseconds pause_ = 5ms;
 };
+
+[[noreturn]] void give_up_reading() { fatal("read lock failed - giving up"); }
+
+DirectoryLock await_as_reader(const std::string& directory, Outcome (DirectoryLock::*attempt)()) {
+  DirectoryLock lock(directory);
+  Patience patience;
+  Outcome outcome = Outcome::busy;
+  while ((outcome = (lock.*attempt)()) == Outcome::busy) {
+    patience.lock_wait(directory, lock.holder());
+  }
+  if (outcome == Outcome::failed) give_up_reading();
+  patience.obtained();
+  return lock;
+}
 
 /// Without those that are another name for an earlier one: we would wait there for ourselves.
 std::vector<std::string> distinct(const std::vector<std::string>& directories) {
@@ -103,14 +126,13 @@ Outcome DirectoryLock::set_lock() {
   const std::string path = join_path(directory_, master_lock_name);
   const ScopedUmask shared(settings().zebumask);
   const CriticalSection section;
-  while (::mkdir(path.c_str(), 0777) != 0) {
+  while (!create_directory(path)) {
     if (errno != EEXIST) {
       error(errno, "failed to create lock directory in repository `%s'", directory_.c_str());
       return Outcome::failed;
     }
-    struct stat status;
-    if (::lstat(path.c_str(), &status) == 0) {
-      holder_ = user_name(status.st_uid);
+    if (const auto status = link_status(path)) {
+      holder_ = user_name(status->st_uid);
       return Outcome::busy;
     }
     if (errno != ENOENT) {
@@ -152,8 +174,7 @@ bool DirectoryLock::readers_exist() {
 }
 
 bool DirectoryLock::create_lock_file(const char* prefix, const char* kind) {
-  file_path_ = format("%s/%s%s.%ld", directory_.c_str(), prefix, hostname().c_str(),
-                      static_cast<long>(::getpid()));
+  file_path_ = lock_file_path(directory_, prefix);
   const CriticalSection section;
   file_ = Leftover::file(file_path_);
   if (File file = File::create(file_path_, Mode::text); file && file.close()) return true;
@@ -163,14 +184,13 @@ bool DirectoryLock::create_lock_file(const char* prefix, const char* kind) {
 
 DirectoryLock Reader_Lock(const std::string& directory) {
   if (settings().noexec) return {};
-  DirectoryLock lock(directory);
-  Patience patience;
-  Outcome outcome = Outcome::busy;
-  while ((outcome = lock.read_lock()) == Outcome::busy)
-    patience.lock_wait(directory, lock.holder());
-  if (outcome == Outcome::failed) fatal("read lock failed - giving up");
-  patience.obtained();
-  return lock;
+  if (is_asked_twice(directory, "Reader_Lock")) give_up_reading();
+  return await_as_reader(directory, &DirectoryLock::read_lock);
+}
+
+DirectoryLock lock_among_readers(const std::string& directory) {
+  if (settings().noexec) return {};
+  return await_as_reader(directory, &DirectoryLock::set_lock);
 }
 
 DirectoryLocks Writer_Lock(const std::vector<std::string>& directories) {
@@ -184,8 +204,8 @@ DirectoryLocks Writer_Lock(const std::vector<std::string>& directories) {
     if (outcome == Outcome::taken) continue;
     const std::string holder = locks.back().holder();
     locks.clear();
-    if (outcome == Outcome::failed) {
-      error("lock failed - giving up");
+    if (outcome == Outcome::failed) error("lock failed - giving up");
+    if (outcome == Outcome::failed || is_asked_twice(directory, "Writer_Lock")) {
       fatal("lock failed - giving up");
     }
     patience.lock_wait(directory, holder);

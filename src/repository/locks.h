@@ -27,10 +27,10 @@ class [[nodiscard]] DirectoryLock {
   /// One attempt each. A failure has been reported; `holder` tells who keeps the directory busy.
   Outcome read_lock();
   Outcome write_lock();
+  Outcome set_lock();  ///< `#zeb.lock` alone.
   const std::string& holder() const { return holder_; }
 
  private:
-  Outcome set_lock();
   void clear_lock();
   bool readers_exist();
   bool create_lock_file(const char* prefix, const char* kind);
@@ -45,9 +45,12 @@ class [[nodiscard]] DirectoryLock {
 using DirectoryLocks = std::vector<DirectoryLock>;
 
 // Each of these waits for as long as it takes, and takes no lock under -n. Failure is fatal.
-// A process that asks for a directory which it has locked already would wait for itself.
+// So is asking for a directory that this process has locked already: it would wait for itself.
 
 DirectoryLock Reader_Lock(const std::string& directory);
+
+/// For a reader, to keep the other readers from changing what it is about to change.
+DirectoryLock lock_among_readers(const std::string& directory);
 
 /// Takes all or none, in the order given, so that two writers never wait for each other.
 [[nodiscard]] DirectoryLocks Writer_Lock(const std::vector<std::string>& directories);

@@ -5,9 +5,9 @@
 
 #include "base/messages.h"
 #include "base/output.h"
-#include "base/settings.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
+#include "platform/transient.h"
 #include "repository/layout.h"
 
 namespace zeb {
@@ -101,14 +101,10 @@ std::optional<Root> parse_zebroot(const std::string& text) {
 MaybeString Name_Root(const std::string& directory, const std::string& update_dir) {
   File file = File::open(join_path(directory, root_file), Mode::binary);
   if (!file) return std::nullopt;
-  const auto say_where = [&] {
-    error("in directory %s:", update_dir.empty() ? "." : update_dir.c_str());
-  };
-
   const MaybeString contents = file.read_all();
   if (!contents || contents->empty()) {
     const int reason = contents ? 0 : errno;
-    say_where();
+    say_where(update_dir);
     error(reason, "cannot read %s", root_file);
     error("please correct this problem");
     return std::nullopt;
@@ -116,7 +112,7 @@ MaybeString Name_Root(const std::string& directory, const std::string& update_di
   const std::string line(split_lines(*contents).front());
   if (holds(line, ':') || (isabsolute(line) && isdir(line))) return strip_trailing_slashes(line);
 
-  say_where();
+  say_where(update_dir);
   if (isabsolute(line)) {
     error("ignoring %s because it specifies a non-existent repository %s", root_file, line.c_str());
   } else {
@@ -126,7 +122,6 @@ MaybeString Name_Root(const std::string& directory, const std::string& update_di
 }
 
 void Create_Root(const std::string& directory, const std::string& text) {
-  if (settings().noexec) return;
   const std::string path = join_path(directory, root_file);
   write_text_file(path, path, text + "\n");
 }

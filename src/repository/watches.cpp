@@ -67,9 +67,11 @@ Arguments time_host_and_directory(std::string_view value) {
 
 void set_entry(FileAttributes& attributes, std::string_view file, const char* attribute,
                std::string_view user, const MaybeString& value) {
+  const auto change = [name = listed_name(user), value](const MaybeString& list) {
+    return fileattr_modify(list, name, value, '>', ',');
+  };
   const MaybeString before = attributes.fileattr_get(file, attribute);
-  const MaybeString after = fileattr_modify(before, listed_name(user), value, '>', ',');
-  if (after != before) attributes.fileattr_set(file, attribute, after);
+  if (change(before) != before) attributes.fileattr_change(file, attribute, change);
 }
 
 /// Found beyond a damaged entry too, since `set_entry` would overwrite them there.

@@ -1,13 +1,12 @@
 #include "workdir/admin.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "base/messages.h"
 #include "base/settings.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
+#include "platform/transient.h"
 #include "repository/layout.h"
 #include "repository/root.h"
 #include "workdir/entries.h"
@@ -18,10 +17,6 @@ namespace {
 void write_admin_file(const AdminSetup& setup, const char* file, std::string_view text) {
   const std::string path = join_path(setup.directory, file);
   write_text_file(path, setup.update_dir.empty() ? path : join_path(setup.update_dir, file), text);
-}
-
-void say_where(const std::string& update_dir) {
-  error("in directory %s:", update_dir.empty() ? "." : update_dir.c_str());
 }
 
 [[noreturn]] void fail_to_open_repository_file(int reason, const std::string& directory,
@@ -66,7 +61,7 @@ bool has_pending_removal(const std::string& directory) {
 bool Create_Admin(const AdminSetup& setup) {
   if (settings().noexec) return true;
   const char* shown = setup.update_dir.c_str();
-  if (::mkdir(join_path(setup.directory, admin_dir).c_str(), 0777) != 0) {
+  if (!create_directory(join_path(setup.directory, admin_dir))) {
     if (errno == EEXIST) fatal("there is a version in %s already", shown);
     if (!setup.warn) fatal(errno, "cannot make directory %s in %s", admin_dir, shown);
     error(errno, "warning: cannot make directory %s in %s", admin_dir, shown);
@@ -81,9 +76,7 @@ bool Create_Admin(const AdminSetup& setup) {
   return true;
 }
 
-void make_static() {
-  if (!settings().noexec) write_text_file(static_file, static_file, "");
-}
+void make_static() { write_text_file(static_file, static_file, ""); }
 
 std::string Name_Repository(const std::string& directory, const std::string& update_dir) {
   const std::string recorded = read_repository_file(directory, update_dir);

@@ -92,8 +92,9 @@ class Classifier {
     if (!version_.rcs || version_.rcs->path.empty()) return false;
     const std::string revision = version_.entry_version.value_or(c_str(version_.revision));
     const std::string options = version_.entry ? version_.entry->options : "";
-    if (RCS_cmp_file(*version_.rcs, {.rev = revision, .options = options}, file_.file))
+    if (RCS_cmp_file(*version_.rcs, {.rev = revision, .options = options}, file_.file)) {
       return false;
+    }
     // The stamp from before the comparison, so that an edit made since will still show.
     Entnode entry = version_.make_entry(file_.file, revision, *version_.file_stamp);
     entry.options = options;

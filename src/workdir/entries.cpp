@@ -1,7 +1,5 @@
 #include "workdir/entries.h"
 
-#include <unistd.h>
-
 #include "base/messages.h"
 #include "base/settings.h"
 #include "platform/clock.h"
@@ -33,11 +31,10 @@ MaybeString read_entries_file(File& file) {
 /// A line that a crash cut short would swallow the next one appended.
 bool drop_torn_line(const std::string& path, off_t size) {
   File log = File::open(path, Mode::binary);
-  char last = '\0';
-  if (!log || ::pread(log.descriptor(), &last, 1, size - 1) < 0) return false;
-  if (last == '\n') return true;
+  if (!log) return false;
+  if (log.byte_at(size - 1) == '\n') return true;
   const MaybeString text = log.read_all();
-  return text && ::truncate(path.c_str(), static_cast<off_t>(whole_lines(*text).size())) == 0;
+  return text && truncate_file(path, whole_lines(*text).size());
 }
 
 /// Not open if the directory has no `ZEB`. Any other failure is fatal.
@@ -141,7 +138,7 @@ void Entries::read_entries(const MaybeString& update_dir) {
   File file = File::open(entries_file, Mode::binary);
   if (!file) {
     incomplete_ = errno != ENOENT;
-    if (update_dir) error("in directory %s:", update_dir->c_str());
+    if (update_dir) say_where(*update_dir);
     return error(errno, "cannot open %s for reading", entries_file);
   }
   const MaybeString text = read_entries_file(file);

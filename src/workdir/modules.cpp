@@ -8,6 +8,7 @@
 #include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/transient.h"
 #include "rcs/rcsnode.h"
 #include "repository/expand_path.h"
 #include "repository/layout.h"
@@ -107,7 +108,7 @@ bool enter_container(const Module& module, const ModuleRequest& request) {
 }
 
 void record_program(const char* path, const MaybeString& program) {
-  if (program && !settings().noexec) write_text_file(path, path, *program + "\n");
+  if (program) write_text_file(path, path, *program + "\n");
 }
 
 MaybeString program_for(const ModulePrograms& programs, ModuleType type) {

@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
+#include "platform/transient.h"
 #include "workdir/admin.h"
 
 namespace zeb {

@@ -16,7 +16,7 @@ Arguments default_directories(const WalkOptions& options) {
   if (!options.which.local || isdir(admin_dir)) return {"."};
   Arguments found = working_directories(nullptr);
   if (found.empty()) {
-    error("in directory %s:", options.update_dir.empty() ? "." : options.update_dir.c_str());
+    say_where(options.update_dir);
     fatal("there is no version here; run '%s checkout' first", settings().program_name.c_str());
   }
   return found;

@@ -149,13 +149,19 @@ class Walk {
   }
 
   int visit_files(walk_frame& frame, const Arguments& files) const {
-    if (callbacks_.files_begin_proc)
+    if (callbacks_.files_begin_proc) {
       callbacks_.files_begin_proc(frame.repository, frame.update_dir);
+    }
     int errors = 0;
     for (const std::string& name : files) errors += do_file_proc(frame, name);
-    if (options_.lock != WalkLock::none) {
-      // Once the lock is gone, writing what was read under it could undo another process's change.
-      std::exchange(frame.attributes, FileAttributes(frame.repository)).fileattr_write();
+    if (options_.lock == WalkLock::none) return errors;
+
+    // Once the lock is gone, writing what was read under it could undo another process's change.
+    FileAttributes attributes = std::exchange(frame.attributes, FileAttributes(frame.repository));
+    if (options_.lock == WalkLock::read) {
+      attributes.write_among_readers();
+    } else {
+      attributes.fileattr_write();
     }
     return errors;
   }

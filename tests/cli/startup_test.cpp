@@ -96,5 +96,31 @@ TEST_F(Startup, ABrokenPipeOnStandardOutputEndsTheCommand) {
             "zeb [update aborted]: received broken pipe signal\n");
 }
 
+TEST_F(Startup, FiltersAreHeardThoughTheParentIgnoresItsChildren) {
+  start_project({{"a", "one\n"}});
+  append("a", "two\n");
+  write(repo("ZEBROOT/commitinfo"), "ALL true\n");
+  EXPECT_THAT(ok("env --ignore-signal=CHLD zeb -q commit -m two"), HasSubstr("new revision"));
+}
+
+TEST_F(Startup, AFullDiskLeavesTheRecordedRootAndTagAsTheyWere) {
+  start_project({{"a", "one\n"}});
+  ok("zeb -Q update -r start");
+  const std::string recorded = ok("cat ZEB/Root ZEB/Tag; ls -A ZEB");
+  for (const char* command : {"-d :local:$ZEBROOT status", "update -r vendor"}) {
+    EXPECT_THAT(ok(concat("(trap '' XFSZ; ulimit -f 0; zeb -Q ", command, ") 2>&1 | cat")),
+                HasSubstr("aborted]: write to "));
+    EXPECT_EQ(ok("cat ZEB/Root ZEB/Tag; ls -A ZEB"), recorded);
+  }
+}
+
+#ifndef __SANITIZE_ADDRESS__  // The sanitizer cannot start under a limit on memory.
+TEST_F(Startup, RunningOutOfMemoryIsAFatalErrorLikeAnyOther) {
+  start_project({{"a", "one\n"}});
+  EXPECT_EQ(fails("truncate -s 1G ZEB/Entries; ulimit -v 200000; zeb -q status"),
+            "zeb [status aborted]: out of memory; can not allocate 1073741826 bytes\n");
+}
+#endif
+
 }  // namespace
 }  // namespace zeb

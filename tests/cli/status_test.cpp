@@ -60,5 +60,11 @@ TEST_F(StatusTest, ExplainsStickySettings) {
   }
 }
 
+TEST_F(StatusTest, DoesNotWaitForAPipeInPlaceOfAFile) {
+  start_project({{"a", "one\n"}});
+  EXPECT_THAT(ok("rm a; mkfifo -m 644 a; touch -t 200001010000 a; timeout 20 zeb status a"),
+              HasSubstr("Status: Locally Modified"));
+}
+
 }  // namespace
 }  // namespace zeb

@@ -69,5 +69,17 @@ TEST_F(Locks, ThatCannotBeTakenAreFatalAndLeaveNoOthers) {
               EndsWith("zeb: read lock failed - giving up\n"));
 }
 
+TEST_F(Locks, ThatAreAskedForTwiceAreFatalAndNotWaitedFor) {
+  const DirectoryLock reader = Reader_Lock("a");
+  const DirectoryLocks writer = lock_dir_for_write("b");
+  EXPECT_EQ(capture([] { const DirectoryLock lock = Reader_Lock("a"); }).err,
+            "zeb: Reader_Lock called while read locks set - Help!\n"
+            "zeb: read lock failed - giving up\n");
+  EXPECT_EQ(capture([] { const DirectoryLocks locks = lock_dir_for_write("b"); }).err,
+            "zeb: Writer_Lock called while write locks set - Help!\n"
+            "zeb: lock failed - giving up\n");
+  EXPECT_THAT(names_in("a"), ElementsAre("#zeb.rfl" + owner_));
+}
+
 }  // namespace
 }  // namespace zeb

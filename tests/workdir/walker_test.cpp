@@ -5,6 +5,7 @@
 #include "base/output.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
+#include "repository/watches.h"
 #include "support/scratch.h"
 #include "workdir/admin.h"
 
@@ -127,6 +128,18 @@ TEST_F(WalkerTest, HoldsTheLockForTheFilesAndTheirAttributes) {
     start_recursion(callbacks, {.names = {"sub"}, .lock = lock});
     EXPECT_FALSE(exists(repo("sub/ZEB/fileattr")));
   }
+}
+
+TEST_F(WalkerTest, KeepsWhatAnotherReaderChangedInTheAttributesMeanwhile) {
+  const std::string path = repo("sub/ZEB/fileattr");
+  write(path, "Fx\t_editors=ann>1,bob>2,eve>3\n");
+  const auto stop_editing = [&](file_context& file) {
+    editor_set(*file.attributes, "x", "ann", std::nullopt);
+    write(path, "Fx\t_editors=ann>1,eve>3\n");
+    return 0;
+  };
+  start_recursion({.file_proc = stop_editing}, {.names = {"sub"}, .lock = WalkLock::read});
+  EXPECT_EQ(read(path), "Fx\t_editors=eve>3\n");
 }
 
 TEST_F(WalkerTest, SeesWhatWasCommittedWhileItWaitedForTheLock) {
