@@ -9,8 +9,8 @@
 namespace zeb {
 
 /// The text of the file `name` with the patch applied; nothing, after a message, if it does not
-/// fit. The program works on a copy in a directory of its own, where its backup, its rejects and
-/// any other file that a patch may name can do no harm.
+/// fit, or is anything but a context or unified patch for one file. The program works on a copy in
+/// a directory of its own, where its backup and its rejects can do no harm.
 MaybeString run_patch_program(const std::string& name, std::string_view text,
                               std::string_view patch);
 
