@@ -51,8 +51,9 @@ void Connection::send_line(std::string_view start, std::string_view text) {
   send_to_server(concat(start, text, "\n"));
 }
 
-void Connection::send_contents(std::string_view contents, const std::string& shown) {
-  if (file_gzip_level_ == 0 || contents.size() < smallest_worth_compressing) {
+void Connection::send_contents(std::string_view contents, std::uint64_t size_on_disk,
+                               const std::string& shown) {
+  if (file_gzip_level_ == 0 || size_on_disk < smallest_worth_compressing) {
     send_line(std::to_string(contents.size()));
     return send_to_server(contents);
   }

@@ -33,7 +33,8 @@ class Connection {
   /// Queues `start`, then `text`, which must be one line, then a line feed.
   void send_line(std::string_view start, std::string_view text = {});
   /// Queues a size line and the contents, in a gzip image if that was agreed and is worth while.
-  void send_contents(std::string_view contents, const std::string& shown);
+  void send_contents(std::string_view contents, std::uint64_t size_on_disk,
+                     const std::string& shown);
 
   /// The next line, without its line feed.
   std::string read_line();

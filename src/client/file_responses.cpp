@@ -4,6 +4,7 @@
 
 #include "base/getdate.h"
 #include "base/messages.h"
+#include "base/settings.h"
 #include "client/mode_line.h"
 #include "client/patch_program.h"
 #include "platform/filesystem.h"
@@ -66,7 +67,7 @@ void FileResponses::update_entries(std::string_view directory, const UpdateKind&
   const Target target = directory_.call_in_directory(directory, Subject::file);
   Entnode entry = parse_entry_line(connection_.read_line(), target.file);
   // A whole file takes the place of a link, and never follows it.
-  const bool within_bounds = kind.contents == Contents::whole_file || check_link(target);
+  if (kind.contents != Contents::whole_file) check_link(target);
   Snapshot* committed = scope_.committing.findnode(tidy_path(target.path));
   if (committed && !committed->still_in(target.file)) {
     return keep_edited_file(target, kind, std::move(entry));
@@ -76,7 +77,7 @@ void FileResponses::update_entries(std::string_view directory, const UpdateKind&
     stored_ = {};
     return;
   }
-  if (within_bounds || kind.contents != Contents::none) apply_stored_attributes(target);
+  if (!settings().noexec && !leads_out_of_bounds(target)) apply_stored_attributes(target);
   stored_.mode.reset();
   stored_.modtime.reset();
   if (target.entries) register_entry(*target.entries, std::move(entry), kind.fixed_stamp);
@@ -99,12 +100,15 @@ void FileResponses::keep_edited_file(const Target& target, const UpdateKind& kin
   if (target.entries) register_entry(*target.entries, std::move(entry), dummy_stamp);
 }
 
-/// False for a symbolic link that leads out of bounds. Unless the user has made such a link a
-/// working file, it is fatal: the server could give it an entry, and be sent what it leads to.
-bool FileResponses::check_link(const Target& target) const {
-  if (!islink(target.file) || scope_.guard.permits(target.path)) return true;
-  if (!target.entries || !target.entries->find(target.file)) refuse_path(target.path);
-  return false;
+bool FileResponses::leads_out_of_bounds(const Target& target) const {
+  return islink(target.file) && !scope_.guard.permits(target.path);
+}
+
+/// A symbolic link that leads out of bounds is fatal unless the user has made it a working file:
+/// the server could give it an entry, and be sent what it leads to.
+void FileResponses::check_link(const Target& target) const {
+  const bool is_working_file = target.entries && target.entries->find(target.file);
+  if (!is_working_file && leads_out_of_bounds(target)) refuse_path(target.path);
 }
 
 /// Reads the rest of the response, and returns whether the file has been replaced.

@@ -59,7 +59,8 @@ class FileResponses {
   MaybeString receive_patched_text(const Target& target, const SizeLine& size,
                                    UpdateKind::Contents contents, Mode mode);
   bool write_patched_text(const Target& target, const MaybeString& text, Replacement& file);
-  bool check_link(const Target& target) const;
+  bool leads_out_of_bounds(const Target& target) const;
+  void check_link(const Target& target) const;
   void apply_stored_attributes(const Target& target) const;
 
   Connection& connection_;

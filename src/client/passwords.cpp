@@ -81,17 +81,23 @@ std::string get_zeb_password() {
     error(errno, "could not open %s", path.c_str());
     fatal("%s", log_in_first);
   }
-  std::string contents = read_passwords(file, path);
-  MaybeString password = find_password(contents);
-  wipe(contents);
-  if (password) return std::move(*password);
+  if (MaybeString contents = file.read_all()) {
+    MaybeString password = find_password(*contents);
+    wipe(*contents);
+    if (password) return std::move(*password);
+  } else {
+    error(errno, "cannot read %s", path.c_str());
+  }
   error("cannot find password");
   fatal("%s", log_in_first);
 }
 
 void store_password(const std::string& path, const std::string& scrambled) {
   File file = File::open(path, Mode::binary);
-  if (!file && errno != ENOENT) fatal(errno, "could not open %s", path.c_str());
+  if (const int reason = errno; !file && reason != ENOENT) {
+    error(reason, "cannot open %s", path.c_str());
+    fatal(reason, "could not open %s", path.c_str());
+  }
   const std::string contents = file ? read_passwords(file, path) : "";
   if (find_password(contents) == scrambled) {
     set_permissions(path, owner_only);

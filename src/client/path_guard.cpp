@@ -56,8 +56,9 @@ void PathGuard::allow(std::string_view path) {
   if (std::ranges::none_of(split(tidy, '/'), is_exactly_admin_dir)) named_.addnode(tidy);
 }
 
-bool PathGuard::is_named(std::string_view path) const {
-  return findnode_fn(named_, tidy_path(path)) != nullptr;
+bool PathGuard::is_named_working_file(std::string_view path) const {
+  const std::string tidy = tidy_path(path);
+  return findnode_fn(named_, tidy) && isdir(absolute(join_path(directory_part(tidy), admin_dir)));
 }
 
 /// The longest start of a tidy path that the user named, or else the starting directory (empty).

@@ -29,9 +29,11 @@ class PathGuard {
   const std::string& starting_directory() const { return start_; }
 
   void allow(std::string_view path);
-  bool is_named(std::string_view path) const;
 
-  /// These work from whichever directory is current.
+  // The rest work from whichever directory is current.
+
+  /// Whether the user named exactly this, and it lies in a working directory.
+  bool is_named_working_file(std::string_view path) const;
   bool permits(std::string_view path) const;
   /// Ends the program unless the path is permitted.
   void check(std::string_view path) const;

@@ -22,10 +22,9 @@ std::ptrdiff_t count_slashes(std::string_view path) { return std::ranges::count(
 
 /// The line ends up in `ZEB/Repository`, where it must not lead out of the repository.
 void check_repository_line(std::string_view line) {
-  const Arguments names = path_components(path_below(line, root().directory).value_or(line));
-  if (line.find('\0') != std::string_view::npos || std::ranges::count(names, "..") > 0) {
-    refuse_path(line);
-  }
+  const int levels_up =
+      pathname_levels(tidy_path(path_below(line, root().directory).value_or(line)));
+  if (levels_up > 0 || line.find('\0') != std::string_view::npos) refuse_path(line);
 }
 
 }  // namespace
@@ -52,7 +51,7 @@ void ResponseDirectory::check(const std::string& directory, const Target& target
   if (subject == Subject::file && !is_plain_name(target.file)) refuse_path(target.path);
   if (entered_ == directory && entered_is_permitted_) return;
   // Of the directory around a file that the user named, nothing else is open to the server.
-  if (subject == Subject::file && scope_.guard.is_named(target.path)) return;
+  if (subject == Subject::file && scope_.guard.is_named_working_file(target.path)) return;
   if (subject == Subject::notification && scope_.notifying.contains(directory)) return;
   scope_.guard.check(directory);
 }

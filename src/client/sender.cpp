@@ -19,15 +19,20 @@ namespace zeb {
 namespace {
 
 /// The repository directory of the starting directory, as that of another directory implies it.
-std::string top_repository(std::string_view repository, const std::string& update_dir) {
-  if (update_dir.empty() || update_dir == ".") return std::string(repository);
+std::string top_repository(const std::string& repository, const std::string& update_dir) {
+  if (update_dir.empty() || update_dir == ".") return repository;
   if (isabsolute(update_dir)) return Name_Repository(update_dir, update_dir);
+  const std::string path = slashify(strip_trailing_slashes(update_dir));
+  const auto names = split(path, '/');
+  // A `.` or `..` counts as a level though it is none, and no server accepts a top above its root.
+  const bool overcounts =
+      std::ranges::any_of(names, [](std::string_view name) { return name == "." || name == ".."; });
   std::string_view top = repository;
-  for (auto n = std::ranges::count(slashify(strip_trailing_slashes(update_dir)), '/'); n >= 0;
-       --n) {
+  for (auto levels = names.size(); levels > 0; --levels) {
+    if (overcounts && top == root().directory) break;
     const auto slash = top.rfind('/');
     if (slash == std::string_view::npos) {
-      fatal("internal error: not enough slashes in %s", std::string(repository).c_str());
+      fatal("internal error: not enough slashes in %s", repository.c_str());
     }
     top = top.substr(0, slash);
   }
@@ -214,7 +219,7 @@ Snapshot Sender::send_modified(const std::string& name, const std::string& shown
   if (!file.close()) error(errno, "warning: can't close %s", shown.c_str());
   connection_.send_line("Modified ", name);
   connection_.send_line(mode_to_string(status->st_mode));
-  connection_.send_contents(*contents, shown);
+  connection_.send_contents(*contents, static_cast<std::uint64_t>(status->st_size), shown);
   return {std::move(stamp), *contents, mode};
 }
 

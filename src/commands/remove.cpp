@@ -41,7 +41,7 @@ int remove_force_fileproc(const file_context& file) {
 }
 
 int request_remove(const RemoveOptions& options, Wrappers wrappers) {
-  if (options.force) {
+  if (options.force && !settings().noexec) {
     start_recursion({.file_proc = remove_force_fileproc},
                     {.names = options.names, .local = options.local});
   }

@@ -106,6 +106,16 @@ TEST_F(RemoteConversationTest, TheUserDecidesWhereAServerMayWrite) {
   EXPECT_THAT(heard.requests, EndsWith("expand-modules\n"));
 }
 
+TEST_F(RemoteConversationTest, ANameThatClimbsNeverPutsTheTopAboveTheRoot) {
+  make_working_copy(remote_root(), {{"a", "old\n"}, {"sub/b", "b\n"}});
+  const std::string answer = "Updated ../../\n/repo/proj/a\n/a/1.2///\nu=rw\n4\nnew\nok\n";
+  EXPECT_EQ(talk("mkdir sub/deep && cp -r sub/ZEB sub/deep && cd sub/deep && zeb update ../../a",
+                 {.answers = {answer}}),
+            Outcome{});
+  EXPECT_THAT(heard.requests, EndsWith("Unchanged a\nDirectory .\n/repo\nupdate\n"));
+  EXPECT_EQ(read("a"), "new\n");
+}
+
 TEST_F(RemoteConversationTest, TextHasTheHostsLineEndsAndBinaryFilesDoNot) {
   use_os2_conventions();
   make_working_copy(remote_root(), {{"text", "one\r\ntwo\r\n"}});

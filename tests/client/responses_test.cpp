@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "base/messages.h"
+#include "base/settings.h"
 #include "client/gzip_image.h"
 #include "platform/filesystem.h"
+#include "platform/users.h"
 #include "support/peer.h"
 
 namespace zeb {
@@ -227,6 +229,25 @@ TEST_F(ResponsesTest, AFailedPatchChangesNothingAndAsksForTheWholeFile) {
   }
 }
 
+TEST_F(ResponsesTest, OnlyTheHunksOfOneFileReachThePatchProgram) {
+  write_script(home("patch"), "touch \"$HOME/ran\"");
+  const std::string path = environment("PATH").value_or("");
+  ::setenv("PATH", concat(home(""), ":", path).c_str(), 1);
+  const std::string context = "***************\n*** 1 ****\n- one\n";
+  for (const std::string& patch :
+       {"2c\n2\n.\n"s, "2c2\n< two\n---\n> 2\n"s, "1d\n" + unified, unified + "1d\n",
+        unified + " 1c\n .\n", unified + unified, "Prereq: one\n" + unified,
+        "@@ -1,2 +1,2 @@\n one\n\\ early\n 1d\n"s, "@@ -1 +1 @@\n-one\n-two\n+1\n"s,
+        context + "--- 0 ----\n  1d\n", context + "--- 1 ----\n  one\n  1d\n",
+        context + "--- 1,4000000000 ----\n"}) {
+    EXPECT_EQ(answer(file_response("Patched", "./file", "1.2", patch)),
+              (Outcome{.err = "zeb: could not patch file; will refetch\n"}));
+    EXPECT_THAT(unpatched, ElementsAre("./file"));
+    EXPECT_FALSE(exists(home("ran"))) << patch;
+  }
+  ::setenv("PATH", path.c_str(), 1);
+}
+
 TEST_F(ResponsesTest, MalformedResponsesAreFatalAndChangeNothing) {
   const std::string updated = entry_response("Updated", "file") + "u=rw\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -323,12 +344,19 @@ TEST_F(ResponsesTest, WhatTheUserNamedIsWithinBoundsButNotItsNeighbours) {
                 .status,
             1);
   EXPECT_FALSE(exists("../neighbour"));
+  // The directory around a named one does not become a working directory.
+  EXPECT_EQ(answer(concat("Remove-entry ", scratch(), "/repo/\n/repo/new\n")).status, 1);
+  EXPECT_FALSE(exists(repo("ZEB")));
 }
 
 TEST_F(ResponsesTest, AWorkingFileThatIsALinkIsNeverWrittenThrough) {
   write("../target", text);
   ::unlink("file");
   link("../target", "file");
+  {
+    const ScopedValue dry_run(settings().noexec, true);
+    answer("Mode u=rwx\n" + file_response("Updated", "./file", "1.2", ""));
+  }
   EXPECT_EQ(answer("Mode u=rwx\n" + entry_response("Checked-in", "file") +
                    file_response("Patched", "./file", "1.3", unified)),
             Outcome{});
