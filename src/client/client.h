@@ -1,4 +1,15 @@
 // A command's conversation with the server of a remote root.
+//
+// Behind `Client`, from the wire upwards:
+//
+//   transport    the socket, and being let in (`passwords`)
+//   connection   lines and counted bytes, over a `buffer` each way (`compression`, `gzip_image`),
+//                and which requests the server takes (`request_table`)
+//   sender       the requests that describe the working copy
+//   responses    the table of responses, with their handlers in `output_responses`,
+//                `file_responses` and `admin_responses`; `response_directory` takes a handler to
+//                its directory, if the `path_guard` permits
+//   scope        what the requests establish and the responses rely on
 #pragma once
 
 #include <memory>

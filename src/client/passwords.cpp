@@ -9,8 +9,16 @@
 namespace zeb {
 namespace {
 
+constexpr char method_marker = 'A';
 constexpr mode_t owner_only = 0600;
 constexpr const char* log_in_first = "use \"zeb login\" to log in first";
+
+/// Its own inverse. No printable character becomes a line end or a blank.
+constexpr char substitute(char c) {
+  const int byte = static_cast<unsigned char>(c);
+  if (byte < 32) return c;
+  return static_cast<char>((byte < 128 ? 159 : 383) - byte);
+}
 
 /// The line's password, if it is this root's.
 std::optional<std::string_view> password_in(std::string_view line) {
@@ -51,6 +59,17 @@ void rewrite(const std::string& path, std::string_view contents, std::string_vie
 }
 
 }  // namespace
+
+std::string scramble(std::string_view password) {
+  std::string scrambled(1, method_marker);
+  for (const char c : password) scrambled += substitute(c);
+  return scrambled;
+}
+
+std::string descramble(std::string_view scrambled) {
+  if (!scrambled.starts_with(method_marker)) fatal("descramble: unknown scrambling method");
+  return scramble(scrambled.substr(1)).substr(1);
+}
 
 void require_pserver_root(const char* complaint) {
   if (root().method != Method::pserver) {

@@ -5,8 +5,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zeb {
+
+/// The form in which a password is stored and sent, by the table in `docs/protocol.md`, which a
+/// server must share. This is not encryption: it hides a password from a glance, no more.
+std::string scramble(std::string_view password);
+/// A text that was scrambled in another way is fatal.
+std::string descramble(std::string_view scrambled);
 
 /// Ends the program unless the root names a password server and a user. The `complaint` is for
 /// a root with another method.

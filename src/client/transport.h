@@ -1,5 +1,9 @@
-// The socket to the server of the root in use, whichever the access method. Failures are fatal.
+// Reaching the server of the root in use: through its password service or a remote shell.
+// Failures are fatal.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "client/buffer.h"
 #include "platform/socket.h"
@@ -24,6 +28,9 @@ class Transport {
   Socket socket_;
 };
 
-Socket create_socket();
+std::uint16_t auth_server_port_number();
+
+/// Returns if the root's password server accepts this scrambled password.
+void verify_password(const std::string& scrambled);
 
 }  // namespace zeb

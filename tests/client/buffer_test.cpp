@@ -3,8 +3,8 @@
 #include "client/compression.h"
 #include "client/gzip_image.h"
 #include "client/packets.h"
+#include "client/passwords.h"
 #include "client/relay.h"
-#include "client/scramble.h"
 #include "support/scratch.h"
 
 namespace zeb {

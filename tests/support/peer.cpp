@@ -8,7 +8,7 @@
 #include <array>
 #include <thread>
 
-#include "client/pserver.h"
+#include "client/transport.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "platform/socket.h"
