@@ -158,7 +158,7 @@ void register_named_files(const ModulePart& part, const Selection& selection) {
                                         .rcs = RCS_parse(name, part.repository)},
                                        selection);
     if (version.file_stamp || version.is_removed()) continue;
-    entries.Register(version.make_entry(name, version.revision.value_or("0"), "Initial " + name));
+    entries.Register(version.make_entry(name, version.revision.value_or("0"), initial_stamp(name)));
   }
   entries.Entries_Close();
 }

@@ -19,10 +19,12 @@ struct build_dir_item {
   bool only_enter = false;      ///< It is part of the user's own path, and must exist.
 };
 
+std::string top_directory() { return Sanitize_Repository_Name(root().directory); }
+
 /// The directories from the outermost to the target. Going outwards, their repositories follow
 /// those of the module for as long as the names correspond.
 std::deque<build_dir_item> way_to(const std::string& target, const ModulePart& part) {
-  const std::string top = Sanitize_Repository_Name(root().directory);
+  const std::string top = top_directory();
   const std::string where = strip_trailing_slashes(slashify(part.where.value_or("")));
   std::deque<build_dir_item> way = {{.path = target}};
   std::string repository = part.repository;
@@ -98,8 +100,10 @@ bool enter_target(const std::string& target, const ModulePart& part, const Updat
   const Sticky sticky{.tag = options.selection.tag, .date = options.selection.date};
   const Sticky on_the_way = part.files.empty() ? Sticky{} : sticky;
   const std::deque<build_dir_item> way = way_to(target, part);
-  const bool lies_below = !isabsolute(target) && !(part.where && target == ".");
-  if (lies_below && !options.exporting) build_one_dir(root().directory, ".", on_the_way);
+  // The current directory stands for the root, unless it is itself to hold some other directory.
+  const bool starts_at_root =
+      target == "." ? part.repository == top_directory() : !isabsolute(target);
+  if (starts_at_root && !options.exporting) build_one_dir(root().directory, ".", on_the_way);
   for (const build_dir_item& item : way) {
     if (!enter(item, options)) return false;
     if (item.repository && !options.exporting) {

@@ -86,7 +86,7 @@ void back_up_unpatchable(const std::string& path) {
   const saved_dir start(directory.empty() ? "." : directory);
   const Entries entries = Entries::Entries_Open();
   const Entnode* entry = entries.find(file);
-  back_up(file, entry ? entry->version : "0");
+  back_up_for_replacement(file, entry ? entry->version : "0");
 }
 
 /// Asks for the whole of each file, in a connection of its own.
@@ -96,8 +96,9 @@ int refetch(const Arguments& unpatchable, const UpdateOptions& options) {
   for (const std::string& path : unpatchable) back_up_unpatchable(path);
   client.report_as_lost(unpatchable);
   const int status = finish_update_request(client, unpatchable, options);
-  for (const std::string& path : client.failed_patches())
+  for (const std::string& path : client.failed_patches()) {
     error("could not refetch %s", path.c_str());
+  }
   return client.failed_patches().empty() ? status : 1;
 }
 

@@ -6,6 +6,10 @@
 namespace zeb {
 namespace {
 
+std::string backup_name(const std::string& file, const std::string& version) {
+  return concat(".#", file, ".", version);
+}
+
 std::string unused_name(const std::string& backup) {
   for (int number = 1;; ++number) {
     std::string name = format("%s.~%d~", backup.c_str(), number);
@@ -16,13 +20,16 @@ std::string unused_name(const std::string& backup) {
 }  // namespace
 
 std::string back_up(const std::string& file, const std::string& version) {
-  std::string backup = concat(".#", file, ".", version);
-  if (isfile(backup) && xcmp(backup, file)) {
-    rename_file(backup, unused_name(backup));
-  }
+  std::string backup = backup_name(file, version);
   unlink_file(backup);
   copy_file(file, backup);
   return backup;
+}
+
+std::string back_up_for_replacement(const std::string& file, const std::string& version) {
+  const std::string older = backup_name(file, version);
+  if (isfile(older) && xcmp(older, file)) rename_file(older, unused_name(older));
+  return back_up(file, version);
 }
 
 }  // namespace zeb

@@ -6,8 +6,10 @@
 namespace zeb {
 
 /// Copies a file of the current directory to `.#file.version`, and returns that name.
-/// An older backup of that name may be all that is left of an edit, so unless it is the same,
-/// it stays with `.~1~`, `.~2~` or the like added to its name.
 std::string back_up(const std::string& file, const std::string& version);
+
+/// The same for a file that is replaced rather than merged into. An older backup of that name may
+/// be all that is left of an edit, so if it differs it stays, with `.~1~` or the like added.
+std::string back_up_for_replacement(const std::string& file, const std::string& version);
 
 }  // namespace zeb

@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "base/revnum.h"
 #include "base/settings.h"
+#include "commands/update_backup.h"
 #include "commands/update_file.h"
 #include "rcs/checkout.h"
 
@@ -108,7 +109,7 @@ int FileUpdate::join_changes(const std::string& from, const std::string& to) {
 }
 
 int FileUpdate::join_nonmergeable(const std::string& from, const std::string& to) {
-  const std::string backup = prepare_merge();
+  const std::string backup = back_up_for_replacement(file_.file, *version_.entry_version);
   const CheckoutRequest request{.rev = to, .options = version_.options};
   if (!RCS_checkout_to_file(*version_.rcs, request, file_.file, Access::writable)) {
     error("could not merge revision %s of %s", to.c_str(), name_);

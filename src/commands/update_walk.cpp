@@ -59,6 +59,9 @@ class UpdateWalk {
   DirectoryAction update_dirent_proc(const Subdirectory& directory);
   int update_dirleave_proc(int errors, const Subdirectory& directory);
 
+  /// The number of directories that were wanted and had to be left out.
+  int refused() const { return refused_; }
+
  private:
   bool prepare_existing(const Subdirectory& directory);
   bool create(const Subdirectory& directory);
@@ -70,6 +73,7 @@ class UpdateWalk {
   const UpdateScope& scope_;
   const std::optional<Join> join_;
   HistoryLog history_;
+  int refused_ = 0;
 
   // The new directory, if any, whose parent's tag or date is in force until the walk leaves it.
   MaybeString tag_update_dir_;
@@ -126,7 +130,11 @@ bool UpdateWalk::prepare_existing(const Subdirectory& directory) {
   if (options_.pipeout) return true;
   if (!isdir(join_path(directory.name, admin_dir))) return false;
   // An export would make an end of a working copy that happens to lie in its way.
-  if (options_.exporting && directory.name != ".") return false;
+  if (options_.exporting && directory.name != ".") {
+    error("there is a version in %s already", directory.update_dir.c_str());
+    ++refused_;
+    return false;
+  }
   if (options_.build_dirs) clear_static(directory.name);
   if (options_.changes_sticky()) {
     written_sticky_ = sticky();
@@ -189,7 +197,7 @@ int UpdateWalk::update_dirleave_proc(int errors, const Subdirectory& directory) 
 int do_update(const UpdateOptions& options, const UpdateScope& scope) {
   UpdateWalk walk(options, scope);
   const bool attic = options.selection.tag || options.selection.date || !options.joins.empty();
-  return start_recursion(
+  const int errors = start_recursion(
       {.file_proc = std::bind_front(&UpdateWalk::update_fileproc, &walk),
        .files_done_proc = std::bind_front(&UpdateWalk::update_filesdone_proc, &walk),
        .dir_enter_proc = std::bind_front(&UpdateWalk::update_dirent_proc, &walk),
@@ -201,6 +209,7 @@ int do_update(const UpdateOptions& options, const UpdateScope& scope) {
        .lock = WalkLock::read,
        .update_dir = scope.update_dir,
        .parse_rcs = true});
+  return errors + walk.refused();
 }
 
 }  // namespace zeb

@@ -98,8 +98,8 @@ void print_module(const ListedModule& module, ModuleListing listing) {
   OptionParser parser(line2argv(module.name + " " + module.definition), module_option_letters,
                       nullptr, OptionParser::Complaints::suppressed);
   while (const int letter = parser.next()) {
-    if (!with_status)
-      print_option(column, letter == '?' ? optopt : letter, parser.optional_value());
+    if (with_status) continue;
+    print_option(column, letter == '?' ? optopt : letter, parser.optional_value());
   }
   for (const std::string& word : parser.operands()) column.add(" " + word, word.size());
   zeb_output("\n");

@@ -14,6 +14,7 @@
 #include "repository/layout.h"
 #include "repository/root.h"
 #include "workdir/admin.h"
+#include "workdir/entries.h"
 
 namespace zeb {
 namespace {
@@ -96,11 +97,14 @@ bool enter_container(const Module& module, const ModuleRequest& request) {
   if (!request.run_programs || !writes_files(request)) return true;
   const std::string directory = request.where.value_or(module.name);
   make_directories(directory);
+  const bool working_copy = request.type == ModuleType::checkout;
+  // Unless its parent knows of it, an update or a commit there passes it by.
+  if (working_copy && isdir(directory)) Subdir_Register("", directory);
   if (!change_directory(directory)) {
     error(errno, "cannot chdir to %s", directory.c_str());
     return false;
   }
-  if (request.type == ModuleType::checkout && !isfile(admin_dir)) {
+  if (working_copy && !isfile(admin_dir)) {
     Create_Admin({.update_dir = directory, .repository = emptydir_name()});
     make_static();
   }

@@ -97,6 +97,13 @@ TEST_F(CheckoutCommand, ModulesShapeTheWorkingCopy) {
   EXPECT_THAT(outcome.err, HasSubstr("Ignoring proj/sub\n"));
 }
 
+TEST_F(CheckoutCommand, ACommitReachesEveryModuleWithinAModule) {
+  define_modules("here -d . proj/sub &parts\nparts &proj/sub2\n");
+  ok("zeb checkout here && echo more >>parts/proj/sub2/c");
+  EXPECT_EQ(ok("zeb -q update"), "M parts/proj/sub2/c\n");
+  EXPECT_THAT(ok("zeb commit -m more"), HasSubstr("new revision: 1.2"));
+}
+
 TEST_F(CheckoutCommand, RunsTheProgramsOfAModule) {
   define_modules("m -o echo -e false -u echo -i /bin/ci proj/sub\n");
   EXPECT_EQ(ok("zeb -q checkout -n -d plain m"), "U plain/b\n");
@@ -117,8 +124,9 @@ TEST_F(CheckoutCommand, ExportLeavesNothingButTheFiles) {
 }
 
 TEST_F(CheckoutCommand, ExportSparesTheFilesAndWorkingCopiesInItsWay) {
+  ok("mkdir out && cd out && zeb checkout -d $PWD/sub proj/sub");
+  EXPECT_THAT(fails("zeb export -r start -d out proj"), HasSubstr("version in out/sub already"));
   write("out/a", "mine\n");
-  ok("cd out && zeb checkout -d $PWD/sub proj/sub");
   EXPECT_THAT(fails("zeb export -r start -d out proj"), HasSubstr("move away out/a; it is in"));
   EXPECT_THAT(fails("zeb export -r start -d out/sub proj/sub"), HasSubstr("version in out/sub"));
   EXPECT_EQ(read("out/a"), "mine\n");
