@@ -150,7 +150,9 @@ void FileResponses::receive_whole_file(const Target& target, const SizeLine& siz
                                        Replacement& file) {
   CheckedSink checked(file, std::exchange(stored_.checksum, {}));
   connection_.read_contents(size, checked, target.path);
-  if (!file.finish()) fatal(errno, "writing %s", target.path.c_str());
+  if (!file.finish()) {
+    fatal(errno, size.gzipped ? "writing decompressed file %s" : "writing %s", target.path.c_str());
+  }
   if (!checked.is_as_expected()) fatal("checksum failure on %s", target.path.c_str());
   output_.report_updated();
   file.commit();
