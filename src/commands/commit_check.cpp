@@ -52,12 +52,22 @@ Classification classify_file_internal(const file_context& file, const MaybeStrin
   return numdots(*tag) <= 1 ? classify_for_trunk(file, *tag) : classify_for_branch(file, *tag);
 }
 
+/// Whether the tag is a plain one that the change cannot be committed on. A join can add a file
+/// under such a tag; committing it would turn the tag into a branch, and alter what it stands for.
+bool needs_a_branch(const file_context& file, Kind kind, const std::string& tag) {
+  if (kind == Kind::modified) return !RCS_isbranch(file.rcs.get(), tag);
+  if (kind != Kind::added || is_numeric(tag)) return false;
+  const Sticky& directory = file.entries->sticky();
+  if (directory.nonbranch && directory.tag == tag) return true;
+  return file.rcs && RCS_getversion(*file.rcs, {.tag = tag}) && !RCS_nodeisbranch(*file.rcs, tag);
+}
+
 // Each of these gives the reason for refusing a file, if there is one.
 
 MaybeString sticky_refusal(const file_context& file, Kind kind, const vers_ts& version) {
   const char* name = file.fullname.c_str();
   if (version.date) return format("cannot commit with sticky date for file `%s'", name);
-  if (kind == Kind::modified && version.tag && !RCS_isbranch(file.rcs.get(), *version.tag)) {
+  if (version.tag && needs_a_branch(file, kind, *version.tag)) {
     return format("sticky tag `%s' for file `%s' is not a branch", c_str(version.tag), name);
   }
   return std::nullopt;

@@ -170,6 +170,13 @@ TEST_F(Update, AJoinDestroysNothingUncommitted) {
   EXPECT_EQ(run("zeb -q update").out, "A added\nC clash\nM edited\nR removed\n? stray\n");
 }
 
+TEST_F(Update, AFileThatAJoinAddsCannotBeCommittedIntoARelease) {
+  start_two_copies({{"old", "1\n"}});
+  colleague_branches("echo dev >new; zeb add new");
+  EXPECT_EQ(ok("zeb -q update -r start -j dev"), "U new\n");
+  EXPECT_THAT(fails("zeb commit -m joined"), HasSubstr("`start' for file `new' is not a branch"));
+}
+
 TEST_F(Update, AJoinThatFailsIsAnErrorAndKeepsTheFile) {
   start_two_copies({{"f", "old\n"}});
   colleague_commits("echo new >f");
