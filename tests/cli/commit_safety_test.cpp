@@ -55,85 +55,97 @@ TEST_F(RemoteCommitSafety, AnEditAfterTheFileWasSentIsKeptAndStillShows) {
   }
 }
 
-/// Commits a change, a new file, a removal and a return from the Attic, again and
-/// again, each time with one more system call allowed to succeed.
+/// Commits a change, a new file, a removal, a return from the Attic and a file with keywords,
+/// again and again, each time with one more system call allowed to succeed.
 class InterruptedCommit : public CliTest {
  protected:
   void SetUp() override {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the faults would strike the sanitizers' own system calls";
 #endif
-    if (run("strace -o /dev/null true").status != 0) GTEST_SKIP() << "strace cannot trace here";
-    start_project({{"back", "old\n"}, {"changed", "old\n"}, {"gone", "old\n"}});
+    const Outcome trial = run("strace -o /dev/null -e inject=sync:error=EIO true");
+    if (trial.status != 0) GTEST_SKIP() << "strace cannot inject faults here: " << trial.err;
+    start_project({{"back", "old\n"}, {"changed", "old\n"}, {"gone", "old\n"}, {"words", "old\n"}});
     ok("zeb -Q remove -f back && zeb commit -m m");
     ok("sed -i 's/^date\t2[0-9]*/date\t2002/' $ZEBROOT/proj/Attic/back,v");
     for (const std::string name : {"back", "changed", "fresh"}) write(name, name + " new\n");
-    ok("touch -d @1100000000 back changed fresh && zeb -Q add back fresh && zeb -Q remove -f gone");
+    write("words", "$Revision$\n");
+    ok("touch -d @1100000000 back changed fresh words");
+    ok("zeb -Q add back fresh && zeb -Q remove -f gone");
     cd(scratch());
     ok("mkdir saved && cp -pR repo work saved");
   }
 
   /// Starts afresh and commits with a `fault` in call number `n` of a kind.
   /// Nothing if there are not so many.
-  std::optional<int> commit_with(const std::string& call, const char* fault, int n) const {
+  std::optional<int> commit_with(const char* call, const char* fault, int n) const {
     const Outcome outcome =
         run(format("rm -rf repo work tmp/* && cp -pR saved/* . && cd work/proj && "
                    "strace -o ../trace -e trace=%s -e inject=%s:%s:when=%d "
                    "zeb -q commit -m m",
-                   call.c_str(), call.c_str(), fault, n));
+                   call, call, fault, n));
     const std::string trace = read("work/trace");
     const bool struck = trace.find("INJECTED") != std::string::npos ||
-                        trace.find("--- SIG") != std::string::npos ||
+                        trace.find("--- SIGTERM") != std::string::npos ||
                         trace.find("+++ killed") != std::string::npos;
     return struck ? std::optional(outcome.status) : std::nullopt;
   }
 
-  /// Returns whether all four files have been committed.
+  /// Returns whether all the files have been committed.
   bool expect_each_file_whole() const {
-    const auto line_if_outside_attic = [&](const std::string& name, const char* text) {
-      return exists(repo("proj/" + name + ",v")) ? text : "";
+    const auto line_if = [&](const std::string& name, const char* sign, const char* line) {
+      const std::string path = repo("proj/" + name + ",v");
+      return exists(path) && read(path).find(sign) != std::string::npos ? line : "";
     };
-    const std::string back = line_if_outside_attic("back", "back new\n");
-    const std::string rest = concat(line_if_outside_attic("fresh", "fresh new\n"),
-                                    line_if_outside_attic("gone", "old\n"));
-    const std::string trunk = ok("zeb -nQ checkout -p proj");
-    EXPECT_THAT(trunk, ::testing::AnyOf(back + "old\n" + rest, back + "changed new\n" + rest));
+    const auto old_or = [&](const std::string& name, const char* line) {
+      return concat(line_if(name, "head     1.1;", "old\n"), line_if(name, "head\t1.2;", line));
+    };
+    const std::string trunk = ok("zeb -nQ checkout -p -ko proj");
+    EXPECT_EQ(trunk, concat(line_if("back", "", "back new\n"), old_or("changed", "changed new\n"),
+                            line_if("fresh", "", "fresh new\n"), line_if("gone", "", "old\n"),
+                            old_or("words", "$Revision$\n")));
     EXPECT_EQ(
         ok("zeb -nQ checkout -p -r start proj && sed '/^locks *;/d; /^locks/!d' repo/proj/*,v"),
-        "old\nold\nold\n");
-    const std::string wanted = "back new\nchanged new\nfresh new\n";
-    EXPECT_EQ(read("work/proj/back") + read("work/proj/changed") + read("work/proj/fresh"), wanted);
+        "old\nold\nold\nold\n");
+    const std::string wanted = "back new\nchanged new\nfresh new\n$Revision$\n";
+    EXPECT_EQ(ok("cd work/proj && sed 's/: 1.2 //' back changed fresh words"), wanted);
     return trunk == wanted;
   }
 
-  void expect_clean_ends(const std::string& call, const char* fault) {
-    int n = 1;
-    for (; const auto status = commit_with(call, fault, n); ++n) {
-      SCOPED_TRACE(format("%s number %d", call.c_str(), n));
+  /// Strikes each call of these kinds in turn, and has `check` look at the exit status.
+  void strike(std::initializer_list<const char*> calls, const char* fault,
+              const std::function<void(int status)>& check) const {
+    for (const char* call : calls) {
+      int n = 1;
+      for (; const auto status = commit_with(call, fault, n); ++n) {
+        SCOPED_TRACE(format("%s number %d", call, n));
+        check(*status);
+      }
+      EXPECT_GT(n, 1) << "no fault reached " << call;
+      EXPECT_TRUE(expect_each_file_whole());
+    }
+  }
+
+  void expect_clean_ends(std::initializer_list<const char*> calls, const char* fault) {
+    strike(calls, fault, [&](int status) {
       EXPECT_TRUE(expect_each_file_whole() || status == 1);
       TearDown();
-    }
-    EXPECT_GT(n, 4);
+    });
   }
 };
 
+// A kill at any other call leaves the files as one of these kills does.
 TEST_F(InterruptedCommit, AKillLeavesEachFileOldOrNew) {
-  for (const char* call : {"write", "/^rename", "/^unlink"}) {
-    for (int n = 1; commit_with(call, "signal=KILL", n); ++n) {
-      SCOPED_TRACE(format("%s number %d", call, n));
-      expect_each_file_whole();
-    }
-  }
-  EXPECT_TRUE(expect_each_file_whole());
+  strike({"write", "/^rename", "/^unlink"}, "signal=KILL",
+         [&](int /*status*/) { expect_each_file_whole(); });
 }
 
 TEST_F(InterruptedCommit, AFullDiskLeavesNoLitter) {
-  expect_clean_ends("write", "error=ENOSPC");
-  expect_clean_ends("fsync", "error=ENOSPC");
+  expect_clean_ends({"write", "fsync", "/^rename", "/^mkdir"}, "error=ENOSPC");
 }
 
 TEST_F(InterruptedCommit, ACaughtSignalLeavesNoLitter) {
-  expect_clean_ends("write", "signal=TERM");
+  expect_clean_ends({"write", "/^rename", "/^mkdir", "/^unlink"}, "signal=TERM");
 }
 
 }  // namespace

@@ -120,6 +120,16 @@ TEST_F(Import, TellsLoginfoTheEditedMessageAndEveryLine) {
             "No conflicts created by this import\n\n");
 }
 
+TEST_F(Import, ARealTreeComesOutOfCheckoutByteForByte) {
+  if (!exists("/usr/include/linux")) GTEST_SKIP() << "the kernel's C headers are not installed";
+  ok("cp -pRL /usr/include/linux in && cd in && zeb -Q import -d -I ! -m m headers V R");
+  ok("zeb -Q checkout -ko -d out headers");
+  const std::string sums = " && find . -name ZEB -prune -o -type f -exec sha256sum {} + | sort -k2";
+  const std::string original = ok("cd in" + sums);
+  EXPECT_THAT(original, HasSubstr("./types.h\n"));
+  EXPECT_EQ(ok("cd out" + sums), original);
+}
+
 TEST_F(Import, WaitsForTheLockOfADirectory) {
   write("a", "");
   ok("mkdir -p $ZEBROOT/proj/#zeb.lock");
