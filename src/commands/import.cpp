@@ -163,7 +163,8 @@ class SourceWalk {
     if (local_ && !settings().quiet) error("Importing %s", repository.c_str());
     if (!change_directory(name)) return fail(errno, "ERROR: cannot chdir to " + repository);
     if (local_ && !isdir(repository)) {
-      if (isfile(repository) || isfile(repository + rcs_suffix)) {
+      // Another import may make the directory at any moment.
+      if ((isfile(repository) && !isdir(repository)) || isfile(repository + rcs_suffix)) {
         return fail(0, concat("ERROR: ", repository, " is a file, should be a directory!"));
       }
       if (!make_shared_directory(repository) && errno != EEXIST) {
