@@ -90,14 +90,14 @@ std::optional<Snapshot> expand_working_file(const file_context& file, const comm
 
 bool is_for_trunk(const MaybeString& revision) { return !revision || numdots(*revision) <= 1; }
 
-bool Checkin(file_context& file, commit_item& item, CommitSession& session) {
+bool Checkin(file_context& file, commit_item& item, CommitContext& context) {
   print("Checking in %s;\n", file.fullname.c_str());
   const Mode mode = working_file_mode(*file.rcs);
   std::string stamp = time_stamp(file.file).value_or("");
   std::string text = get_file(file.file, file.file, mode);
   const Snapshot committed(std::move(stamp), text, mode);
   const bool may_have_keywords = text.find('$') != std::string::npos;
-  item.change.new_revision = record_revision(file, item.revision, std::move(text), session.message);
+  item.change.new_revision = record_revision(file, item.revision, std::move(text), context.message);
   if (!item.change.new_revision) return false;
 
   // At once, so that the working copy knows of the revision even if the rest fails.
@@ -109,12 +109,12 @@ bool Checkin(file_context& file, commit_item& item, CommitSession& session) {
     entry.timestamp = expanded->stamp();
     file.entries->Register(entry);
   }
-  session.late_edits.look_out_for(file.file, expanded.value_or(committed));
+  context.late_edits.look_out_for(file.file, expanded.value_or(committed));
 
   if (!settings().zebwrite || is_watched(*file.attributes, file.file)) {
     xchmod(file.file, Access::read_only);
   }
-  session.history.history_write({.type = item.change.kind == log_change::Kind::added ? 'A' : 'M',
+  context.history.history_write({.type = item.change.kind == log_change::Kind::added ? 'A' : 'M',
                                  .revisions = entry.version,
                                  .name = file.file,
                                  .repository = file.repository});

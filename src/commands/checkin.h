@@ -14,7 +14,7 @@ bool is_for_trunk(const MaybeString& revision);
 /// A failure changes nothing on disk, and drops `file.rcs` if that has taken the revision.
 /// The working file is only ever replaced in one step, to expand its keywords, and not if the user
 /// has changed it meanwhile.
-bool Checkin(file_context& file, commit_item& item, CommitSession& session);
+bool Checkin(file_context& file, commit_item& item, CommitContext& context);
 
 /// Stores `rcs` at its path, and then removes the file at `former_path` if that is another.
 /// This is how a file enters and leaves the Attic: readers prefer the copy outside, so at every

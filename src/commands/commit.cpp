@@ -93,8 +93,8 @@ void run_checkin_program(const std::string& repository) {
 /// Carries out a plan, directory by directory.
 class CommitPass {
  public:
-  CommitPass(const CommitOptions& options, CommitPlan plan, CommitSession& session)
-      : options_(options), plan_(std::move(plan)), session_(session), message_(options.message) {
+  CommitPass(const CommitOptions& options, CommitPlan plan, CommitContext& context)
+      : options_(options), plan_(std::move(plan)), context_(context), message_(options.message) {
     if (options.names.empty()) directory_tag_.tag = options.tag;
   }
 
@@ -140,7 +140,7 @@ class CommitPass {
                        const CommitList& items) {
     if (!options_.message) message_.do_editor(update_dir, repository, changes_of(items));
     message_.do_verify(repository);
-    session_.message = message_.text().value_or("");
+    context_.message = message_.text().value_or("");
     got_message_ = true;
   }
 
@@ -176,17 +176,17 @@ class CommitPass {
   bool carry_out(file_context& file, commit_item& item) {
     if (item.change.kind == log_change::Kind::added) {
       if (!major_number_) major_number_ = findmaxrev(*file.entries);
-      return add_file(file, item, *major_number_, session_);
+      return add_file(file, item, *major_number_, context_);
     }
     if (!file.rcs) fatal("internal error: no parsed RCS file");
-    if (item.change.kind == log_change::Kind::modified) return modify_file(file, item, session_);
-    return remove_file(file, item.change.tag, session_.message);
+    if (item.change.kind == log_change::Kind::modified) return modify_file(file, item, context_);
+    return remove_file(file, item.change.tag, context_.message);
   }
 
   int commit_filesdoneproc(int errors, const FinishedDirectory& directory) {
     if (!std::exchange(got_message_, false)) return errors;
     major_number_.reset();
-    Update_Logfile(directory.repository, session_.message, std::exchange(committed_, {}));
+    Update_Logfile(directory.repository, context_.message, std::exchange(committed_, {}));
     rebuild_if_administrative(directory.repository);
     if (errors == 0 && options_.run_module_prog) run_checkin_program(directory.repository);
     return errors;
@@ -199,7 +199,7 @@ class CommitPass {
 
   const CommitOptions& options_;
   CommitPlan plan_;  ///< What is still to be done.
-  CommitSession& session_;
+  CommitContext& context_;
   LogMessage message_;
   Sticky directory_tag_;             ///< For every directory, if it has a tag.
   std::set<std::string> rcs_files_;  ///< Those that have been dealt with.
@@ -221,10 +221,10 @@ int commit(const Arguments& args) {
                     {.names = options.names, .local = options.local, .aflag = options.aflag()});
   }
   // Made before the locks, so that its last wait for the clock comes after their release.
-  CommitSession session{.wrappers = Wrappers::wrap_setup()};
+  CommitContext context{.wrappers = Wrappers::wrap_setup()};
   const DirectoryLocks locks = lock_tree_for_write(options.names, options.local, options.aflag());
   CommitPlan plan = plan_commit(options);
-  return settings().noexec ? 0 : CommitPass(options, std::move(plan), session).run();
+  return settings().noexec ? 0 : CommitPass(options, std::move(plan), context).run();
 }
 
 }  // namespace zeb

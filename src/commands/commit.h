@@ -49,6 +49,10 @@ inline std::string directory_key(const std::string& update_dir) {
 
 ChangeList changes_of(const CommitList& items);
 
+/// The complaint about a directory, a pipe or a device in place of the working file, which would
+/// be recorded as an empty file.
+MaybeString special_file_refusal(const file_context& file);
+
 struct Verdict {
   bool refused = false;                  ///< The reason has been reported.
   std::optional<commit_item> item = {};  ///< Nothing for a file that is up to date.

@@ -178,9 +178,9 @@ bool commit_death(const file_context& file, const MaybeString& tag, const std::s
 
 }  // namespace
 
-bool modify_file(file_context& file, commit_item& item, CommitSession& session) {
+bool modify_file(file_context& file, commit_item& item, CommitContext& context) {
   const MaybeString sbranch = file.rcs->branch;
-  if (lock_RCS(*file.rcs, item.revision) && Checkin(file, item, session)) return true;
+  if (lock_RCS(*file.rcs, item.revision) && Checkin(file, item, context)) return true;
   if (file.rcs) {
     RCS_setbranch(*file.rcs, sbranch);
     unlockrcs(*file.rcs);
@@ -188,11 +188,11 @@ bool modify_file(file_context& file, commit_item& item, CommitSession& session) 
   return false;
 }
 
-bool add_file(file_context& file, commit_item& item, int major, CommitSession& session) {
-  if (!checkaddfile(file, item, major, session.wrappers)) return false;
+bool add_file(file_context& file, commit_item& item, int major, CommitContext& context) {
+  if (!checkaddfile(file, item, major, context.wrappers)) return false;
   file.attributes->fileattr_newfile(file.file);
   fix_rcs_modes(*file.rcs, file.file);
-  if (!Checkin(file, item, session)) return false;
+  if (!Checkin(file, item, context)) return false;
   unlink_file(description_file(file.file));
   return true;
 }

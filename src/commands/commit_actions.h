@@ -14,7 +14,7 @@
 namespace zeb {
 
 /// What lasts from one file to the next.
-struct CommitSession {
+struct CommitContext {
   Wrappers wrappers = {};
   std::string message = {};
   HistoryLog history = {};
@@ -23,9 +23,9 @@ struct CommitSession {
 
 // These two note the number of the new revision in the item's `change`.
 
-bool modify_file(file_context& file, commit_item& item, CommitSession& session);
+bool modify_file(file_context& file, commit_item& item, CommitContext& context);
 /// On the trunk, and unless the item has a number, the revision's first field will be `major`.
-bool add_file(file_context& file, commit_item& item, int major, CommitSession& session);
+bool add_file(file_context& file, commit_item& item, int major, CommitContext& context);
 
 /// Commits a dead revision, or just deletes the `tag` if that is no branch.
 bool remove_file(file_context& file, const MaybeString& tag, const std::string& message);

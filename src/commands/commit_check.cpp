@@ -109,8 +109,9 @@ MaybeString refusal(const file_context& file, Kind kind, const vers_ts& version,
   if (!options.aflag()) {
     if (MaybeString reason = sticky_refusal(file, kind, version)) return reason;
   }
-  if (kind == Kind::added) return addition_refusal(file, version);
   if (kind == Kind::removed) return removal_refusal(file, version);
+  if (MaybeString reason = special_file_refusal(file)) return reason;
+  if (kind == Kind::added) return addition_refusal(file, version);
   return options.force ? std::nullopt : conflict_refusal(file, version);
 }
 
@@ -153,6 +154,12 @@ ChangeList changes_of(const CommitList& items) {
   ChangeList changes;
   for (const auto& [name, item] : items) changes.addnode(name, item.change);
   return changes;
+}
+
+MaybeString special_file_refusal(const file_context& file) {
+  const auto status = file_status(file.file);
+  if (!status || S_ISREG(status->st_mode)) return std::nullopt;
+  return format("cannot commit `%s': it is not a regular file", file.fullname.c_str());
 }
 
 Verdict check_fileproc(const file_context& file, const CommitOptions& options) {

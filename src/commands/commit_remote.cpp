@@ -20,8 +20,9 @@ struct find_data {
 };
 
 std::optional<Kind> kind_of_change(const vers_ts& version, bool force) {
-  if (!version.file_stamp)
+  if (!version.file_stamp) {
     return version.is_removed() ? std::optional(Kind::removed) : std::nullopt;
+  }
   if (version.entry_version->starts_with('0')) return Kind::added;
   if (force || !version.stamp_matches()) return Kind::modified;
   return std::nullopt;
@@ -39,9 +40,13 @@ int find_fileproc(const file_context& file, const CommitOptions& options, Change
     }
     return 1;
   }
-  if (const auto kind = kind_of_change(version, options.force || options.tag)) {
-    changes.addnode(file.fullname, {.kind = *kind, .tag = version.tag});
+  const auto kind = kind_of_change(version, options.force || options.tag);
+  if (!kind) return 0;
+  if (const MaybeString reason = special_file_refusal(file)) {
+    error("%s", reason->c_str());
+    return 1;
   }
+  changes.addnode(file.fullname, {.kind = *kind, .tag = version.tag});
   return 0;
 }
 

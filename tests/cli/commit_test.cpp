@@ -135,6 +135,9 @@ TEST_F(Commit, OneRefusalStopsEverything) {
        "cannot remove file `b' which has a numeric sticky tag of `1.1.1'"},
       {"touch n && zeb add n && zeb commit -r 1.1.2 -m m a n",
        "cannot add file `n' with revision `1.1.2'; must be on trunk"},
+      {"touch n && zeb add n && rm n && mkdir n && zeb commit -m m",
+       "cannot commit `n': it is not a regular file"},
+      {"ln -sf /dev/null b && zeb commit -m m", "cannot commit `b': it is not a regular file"},
   };
   edit("a", "two\n");
   const std::string before = whole_repository();
