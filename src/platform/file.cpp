@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -41,6 +42,9 @@ std::optional<std::size_t> block_read(int descriptor, std::span<char> buffer) {
     if (count == 0) break;
     if (count > 0) {
       total += static_cast<std::size_t>(count);
+    } else if (errno == EAGAIN) {  // A pipe, whose writer has more to say.
+      pollfd readable{.fd = descriptor, .events = POLLIN, .revents = 0};
+      ::poll(&readable, 1, -1);
     } else if (errno != EINTR) {
       return std::nullopt;
     }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "base/settings.h"
 #include "platform/filesystem.h"
@@ -21,10 +20,9 @@ std::string absolute(const std::string& path) {
 
 /// A link of the registry, which changes only while signals are held back.
 struct Leftover::Record {
-  enum class Undo { nothing, unlink, rmdir, rename };
+  enum class Undo { nothing, unlink, rmdir };
 
-  Record(Undo undo, std::string path, std::string original = {})
-      : undo(undo), path(std::move(path)), original(std::move(original)) {
+  Record(Undo undo, std::string path) : undo(undo), path(std::move(path)) {
     const CriticalSection section;
     older = std::exchange(newest, this);
     if (older) older->newer = this;
@@ -45,7 +43,6 @@ struct Leftover::Record {
     switch (std::exchange(undo, Undo::nothing)) {
       case Undo::unlink: return ::unlink(path.c_str()) == 0;
       case Undo::rmdir: return ::rmdir(path.c_str()) == 0;
-      case Undo::rename: return ::rename(path.c_str(), original.c_str()) == 0;
       case Undo::nothing: break;
     }
     return true;
@@ -55,7 +52,6 @@ struct Leftover::Record {
 
   Undo undo;
   const std::string path;
-  const std::string original;
   Record* older = nullptr;
   Record* newer = nullptr;
 };
@@ -72,11 +68,6 @@ Leftover Leftover::file(const std::string& path) {
 
 Leftover Leftover::directory(const std::string& path) {
   return Leftover(std::make_unique<Record>(Record::Undo::rmdir, absolute(path)));
-}
-
-Leftover Leftover::moved(const std::string& original, const std::string& aside) {
-  return Leftover(
-      std::make_unique<Record>(Record::Undo::rename, absolute(aside), absolute(original)));
 }
 
 bool Leftover::undo() {

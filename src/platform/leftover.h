@@ -21,8 +21,6 @@ class Leftover {
   /// Undone by removing it.
   static Leftover file(const std::string& path);
   static Leftover directory(const std::string& path);
-  /// Undone by renaming `aside` to `original` again.
-  static Leftover moved(const std::string& original, const std::string& aside);
 
   explicit operator bool() const { return record_ != nullptr; }
 

@@ -105,23 +105,4 @@ TemporaryDirectory::~TemporaryDirectory() {
   for (Leftover& leftover : leftovers_) leftover.keep();
 }
 
-MovedAside::MovedAside(std::string original, std::string aside)
-    : original_(std::move(original)), aside_(std::move(aside)) {
-  const CriticalSection section;
-  rename_file(original_, aside_);
-  if (!settings().noexec) leftover_ = Leftover::moved(original_, aside_);
-}
-
-void MovedAside::restore() {
-  const CriticalSection section;
-  rename_file(aside_, original_);
-  leftover_.keep();
-}
-
-bool MovedAside::discard() {
-  const CriticalSection section;
-  leftover_.keep();
-  return unlink_file_dir(aside_);
-}
-
 }  // namespace zeb

@@ -94,22 +94,4 @@ class TemporaryDirectory {
   std::vector<Leftover> leftovers_;
 };
 
-/// Renames a file out of the way. It comes back, in place of whatever has taken its name,
-/// unless it is discarded. Nothing happens under -n.
-class [[nodiscard]] MovedAside {
- public:
-  MovedAside(std::string original, std::string aside);
-
-  /// Brings it back now. Failure is fatal.
-  void restore();
-
-  /// Removes it. False, with `errno` set, if that fails.
-  bool discard();
-
- private:
-  std::string original_;
-  std::string aside_;
-  Leftover leftover_;
-};
-
 }  // namespace zeb

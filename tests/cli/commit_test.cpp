@@ -191,7 +191,9 @@ TEST_F(Commit, OptionsLimitOrWidenWhatIsCommitted) {
   write(home("message"), "from a file\n");
   EXPECT_EQ(ok("zeb commit -f -F ~/message | grep ^Checking"), "Checking in a;\nChecking in b;\n");
   EXPECT_THAT(stored("a"), HasSubstr("log\n@from a file\n@"));
-  EXPECT_EQ(ok("zeb commit -f -R -m m | grep -c ^Checking"), "3\n");
+  EXPECT_EQ(ok("(sleep 1; echo from a pipe) | zeb commit -f -R -F /dev/stdin | grep -c ^Check"),
+            "3\n");
+  EXPECT_THAT(stored("a"), HasSubstr("log\n@from a pipe\n@"));
   EXPECT_THAT(fails("zeb commit -F x -m m"), HasSubstr("cannot specify both a message and a log"));
   EXPECT_THAT(fails("zeb commit -F x"), HasSubstr("cannot open log file x: No such file"));
 }

@@ -77,20 +77,16 @@ TEST_F(Files, RemovingATreeNeverFollowsALink) {
 
 TEST_F(Files, AFatalErrorUndoesEverythingUnfinished) {
   write("data", "old");
-  write("working", "mine");
   make_directory("elsewhere");
   capture([] {
     Replacement out("data", ",data,");
     out.write("new");
-    const MovedAside aside("working", ",,working");
-    write("working", "half");
     const TemporaryFile temporary = zeb_temp_name();
     EXPECT_EQ(permissions(temporary.path()), 0600U);
     cd("elsewhere");
     fatal("stop");
   });
   EXPECT_EQ(read("../data"), "old");
-  EXPECT_EQ(read("../working"), "mine");
 }
 
 TEST_F(Files, AnotherProcessKeepsItsLockFile) {
