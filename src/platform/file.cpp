@@ -35,19 +35,26 @@ Descriptor::~Descriptor() {
 
 bool Descriptor::close() { return number_ < 0 || ::close(std::exchange(number_, -1)) == 0; }
 
-std::optional<std::size_t> block_read(int descriptor, std::span<char> buffer) {
-  std::size_t total = 0;
-  while (total < buffer.size()) {
-    const ssize_t count = ::read(descriptor, buffer.data() + total, buffer.size() - total);
-    if (count == 0) break;
-    if (count > 0) {
-      total += static_cast<std::size_t>(count);
-    } else if (errno == EAGAIN) {  // A pipe, whose writer has more to say.
+std::optional<std::size_t> read_some(int descriptor, std::span<char> buffer) {
+  for (;;) {
+    const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+    if (count >= 0) return count;
+    if (errno == EAGAIN) {  // A pipe, whose writer has more to say.
       pollfd readable{.fd = descriptor, .events = POLLIN, .revents = 0};
       ::poll(&readable, 1, -1);
     } else if (errno != EINTR) {
       return std::nullopt;
     }
+  }
+}
+
+std::optional<std::size_t> block_read(int descriptor, std::span<char> buffer) {
+  std::size_t total = 0;
+  while (total < buffer.size()) {
+    const auto count = read_some(descriptor, buffer.subspan(total));
+    if (!count) return std::nullopt;
+    if (*count == 0) break;
+    total += *count;
   }
   return total;
 }
@@ -112,15 +119,16 @@ std::optional<bool> File::holds(std::string_view text) {
 MaybeString File::read_all() {
   const auto known = status();
   if (!known) return std::nullopt;
-  // One byte more than expected, so that a file of the expected size shows its end at once.
-  std::string bytes(static_cast<std::size_t>(known->st_size) + 1, '\0');
+  // With room for one byte more than expected, a regular file shows its end in a single read.
+  const auto expected = static_cast<std::size_t>(known->st_size);
+  std::string bytes(expected + 1, '\0');
   std::size_t length = 0;
   for (;;) {
-    const auto count = block_read(descriptor(), std::span(bytes).subspan(length));
+    const auto count = read_some(descriptor(), std::span(bytes).subspan(length));
     if (!count) return std::nullopt;
     length += *count;
-    if (length < bytes.size()) break;
-    bytes.resize(length + length / 2 + buffer_size);
+    if (*count == 0 || (length == expected && S_ISREG(known->st_mode))) break;
+    if (length == bytes.size()) bytes.resize(length + length / 2 + buffer_size);
   }
   bytes.resize(length);
   return from_disk(std::move(bytes), mode_);

@@ -42,8 +42,11 @@ class Descriptor {
   int number_ = -1;
 };
 
-/// Reads until `buffer` is full or the file ends, and returns how many bytes there were.
-/// On failure it returns nothing, and `errno` says why.
+/// Reads what one system call gives, which is nothing only at the end of the file, and returns how
+/// many bytes that was. On failure it returns nothing, and `errno` says why.
+std::optional<std::size_t> read_some(int descriptor, std::span<char> buffer);
+
+/// The same, until `buffer` is full or the file ends.
 std::optional<std::size_t> block_read(int descriptor, std::span<char> buffer);
 
 /// Writes all the bytes; false, with `errno` set, if it cannot.

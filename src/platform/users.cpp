@@ -80,7 +80,10 @@ const std::string& hostname() {
   return name;
 }
 
-std::string process_name() { return concat(hostname(), ".", std::to_string(::getpid())); }
+const std::string& process_name() {
+  static const std::string name = concat(hostname(), ".", std::to_string(::getpid()));
+  return name;
+}
 
 const char* default_editor() { return host.default_editor; }
 

@@ -38,7 +38,7 @@ void wipe(std::string& secret);
 const std::string& hostname();
 
 /// `host.pid`, which no other running process shares.
-std::string process_name();
+const std::string& process_name();
 
 /// The editor for those who have named none.
 const char* default_editor();

@@ -7,30 +7,26 @@
 namespace zeb {
 namespace {
 
-constexpr std::size_t block_size = 8192;
+constexpr std::size_t block_size = 4096;
 
 /// Below this, a copy costs less than a mapping.
 constexpr std::size_t mapped_size = 128 * std::size_t{1024};
 
 }  // namespace
 
-RcsImage::RcsImage(File file, std::string name) : file_(std::move(file)), name_(std::move(name)) {
-  const auto status = file_.status();
-  if (!status) fatal(errno, "cannot fstat %s", name_.c_str());
-  status_ = *status;
+const struct stat& RcsImage::status() {
+  if (!status_) status_ = file_.status();
+  if (!status_) fatal(errno, "cannot fstat %s", name_.c_str());
+  return *status_;
 }
 
 bool RcsImage::load_more() {
   if (!file_) return false;
-  const auto size = static_cast<std::size_t>(status_.st_size);
   if (loaded_.empty()) {
-    loaded_ = read_into(first_block_, std::min(size, block_size));
-  } else if (size >= mapped_size && mapping_.emplace(file_.descriptor(), size)) {
-    loaded_ = mapping_->bytes();
+    load_first_block();
   } else {
-    loaded_ = read_into(copy_, size);
+    load_rest();
   }
-  if (loaded_.size() == size && !file_.close()) error(errno, "cannot close %s", name_.c_str());
   return true;
 }
 
@@ -40,14 +36,28 @@ std::string_view RcsImage::whole() {
   return loaded_;
 }
 
-/// Fills `buffer` with the first `size` bytes, of which those loaded are not read again.
-std::string_view RcsImage::read_into(std::string& buffer, std::size_t size) {
-  buffer.reserve(size);
-  buffer.assign(loaded_).resize(size);
-  const auto missing = std::span(buffer).subspan(loaded_.size());
-  const auto count = block_read(file_.descriptor(), missing);
-  if (count != missing.size()) fatal(count ? 0 : errno, "cannot read %s", name_.c_str());
-  return buffer;
+/// Without a look at the file's size: for most files of a walk, this is all that is ever needed.
+void RcsImage::load_first_block() {
+  first_block_.resize(block_size);
+  const auto count = read_some(file_.descriptor(), first_block_);
+  if (!count) fatal(errno, "cannot read %s", name_.c_str());
+  loaded_ = std::string_view(first_block_).substr(0, *count);
+  if (loaded_.empty()) load_rest();
+}
+
+void RcsImage::load_rest() {
+  const auto size = static_cast<std::size_t>(status().st_size);
+  if (size >= mapped_size && mapping_.emplace(file_.descriptor(), size)) {
+    loaded_ = mapping_->bytes();
+  } else if (size > loaded_.size()) {
+    copy_.reserve(size);
+    copy_.assign(loaded_).resize(size);
+    const auto missing = std::span(copy_).subspan(loaded_.size());
+    const auto count = block_read(file_.descriptor(), missing);
+    if (count != missing.size()) fatal(count ? 0 : errno, "cannot read %s", name_.c_str());
+    loaded_ = copy_;
+  }
+  if (!file_.close()) error(errno, "cannot close %s", name_.c_str());
 }
 
 }  // namespace zeb

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/file.h"
 #include "platform/mapping.h"
@@ -16,10 +17,10 @@ namespace zeb {
 class RcsImage {
  public:
   /// Reads nothing yet. `name` is for messages.
-  RcsImage(File file, std::string name);
+  RcsImage(File file, std::string name) : file_(std::move(file)), name_(std::move(name)) {}
 
   const std::string& name() const { return name_; }
-  const struct stat& status() const { return status_; }
+  const struct stat& status();
 
   /// The start of the file, as far as it has been read.
   std::string_view loaded() const { return loaded_; }
@@ -30,11 +31,12 @@ class RcsImage {
   std::string_view whole();
 
  private:
-  std::string_view read_into(std::string& buffer, std::size_t size);
+  void load_first_block();
+  void load_rest();
 
   File file_;
   std::string name_;
-  struct stat status_;
+  std::optional<struct stat> status_;
   std::string first_block_;
   std::string copy_;
   std::optional<Mapping> mapping_;

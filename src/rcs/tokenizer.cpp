@@ -7,7 +7,7 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-bool in_key(char c) { return c != ';' && !is_rcs_space(c); }
+constexpr auto in_key = [](char c) { return c != ';' && !is_rcs_space(c); };
 bool in_number(char c) { return is_digit(c) || c == '.'; }
 bool in_word(char c) {
   return c >= ' ' && c <= '~' && c != ';' && c != '$' && c != ',' && c != '@' && c != ':';
@@ -70,12 +70,17 @@ std::string_view rcsbuf::since(std::size_t start) const {
 template <typename Wanted>
 std::string_view rcsbuf::take(Wanted wanted) {
   const std::size_t start = at_;
-  while (!at_end() && wanted(peek())) ++at_;
+  do {
+    const std::string_view loaded = image_.loaded();
+    std::size_t at = at_;
+    while (at < loaded.size() && wanted(loaded[at])) ++at;
+    at_ = at;
+  } while (at_ >= image_.loaded().size() && image_.load_more());
   return since(start);
 }
 
 bool rcsbuf::skip_space() {
-  take(is_rcs_space);
+  take([](char c) { return is_rcs_space(c); });
   return !at_end();
 }
 

@@ -104,6 +104,7 @@ DirectoryLock::~DirectoryLock() {
 }
 
 Outcome DirectoryLock::read_lock() {
+  const CriticalSection section;  // One for all three steps costs less than one for each.
   const Outcome outcome = set_lock();
   if (outcome == Outcome::failed) {
     error("failed to obtain dir lock in repository `%s'", directory_.c_str());
