@@ -53,8 +53,11 @@ void require_repository(const std::string& repository) {
 void build_one_dir(const std::string& repository, const std::string& path, const Sticky& sticky) {
   if (isfile(admin_dir)) return;
   require_repository(repository);
-  if (Create_Admin(
-          {.update_dir = path, .repository = repository, .sticky = sticky, .warn = true})) {
+  if (Create_Admin({.update_dir = path,
+                    .repository = repository,
+                    .sticky = sticky,
+                    .warn = true,
+                    .shared = true})) {
     make_static();
   }
 }

@@ -62,6 +62,7 @@ bool Create_Admin(const AdminSetup& setup) {
   if (settings().noexec) return true;
   const char* shown = setup.update_dir.c_str();
   if (!create_directory(join_path(setup.directory, admin_dir))) {
+    if (errno == EEXIST && setup.shared) return false;
     if (errno == EEXIST) fatal("there is a version in %s already", shown);
     if (!setup.warn) fatal(errno, "cannot make directory %s in %s", admin_dir, shown);
     error(errno, "warning: cannot make directory %s in %s", admin_dir, shown);

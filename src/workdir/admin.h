@@ -21,9 +21,13 @@ struct AdminSetup {
   std::string repository;
   Sticky sticky = {};
   bool warn = false;  ///< A `ZEB` that cannot be made is not fatal.
+  /// Another process may set up the same directory at the same moment, as checkouts beside each
+  /// other do with their common parent. A `ZEB` that it made first is left to it.
+  bool shared = false;
 };
 
-/// Returns false only after the warning that `warn` asks for. Nothing happens under -n.
+/// Returns false after the warning that `warn` asks for, or when a `shared` directory was set up
+/// by another process. Nothing happens under -n.
 bool Create_Admin(const AdminSetup& setup);
 
 /// Keeps updates of the current directory to the files that it has. Nothing happens under -n.
