@@ -131,11 +131,17 @@ TEST_F(Startup, ChildProgramsGetTheTemporaryDirectoryOnlyOfTheOptionOrTheirOwn) 
 
 TEST_F(Startup, AFullDiskLeavesTheRecordedRootAndTagAsTheyWere) {
   start_project({{"a", "one\n"}});
+  const auto on_a_full_disk = [&](const char* command) {
+    EXPECT_THAT(ok(concat("(trap '' XFSZ; ulimit -f 0; zeb -Q ", command, ") 2>&1 | cat")),
+                HasSubstr("aborted]: write to "));
+  };
+  on_a_full_disk("update -r start");
+  EXPECT_FALSE(exists("ZEB/Tag"));
+
   ok("zeb -Q update -r start");
   const std::string recorded = ok("cat ZEB/Root ZEB/Tag; ls -A ZEB");
   for (const char* command : {"-d :local:$ZEBROOT status", "update -r vendor"}) {
-    EXPECT_THAT(ok(concat("(trap '' XFSZ; ulimit -f 0; zeb -Q ", command, ") 2>&1 | cat")),
-                HasSubstr("aborted]: write to "));
+    on_a_full_disk(command);
     EXPECT_EQ(ok("cat ZEB/Root ZEB/Tag; ls -A ZEB"), recorded);
   }
 }
