@@ -109,7 +109,10 @@ void apply_option(int code, const std::string& value, Settings& settings, Invoca
     case 'n': settings.noexec = settings.logoff = true; break;
     case 'l': settings.logoff = true; break;
     case 'b': break;  // No RCS programs are needed, wherever they are.
-    case 'T': settings.Tmpdir = value; break;
+    case 'T':
+      settings.Tmpdir = value;
+      invocation.export_tmpdir = true;
+      break;
     case 'e': settings.Editor = value; break;
     case 'd': invocation.root = value; break;
     case 'f': settings.use_zebrc = false; break;
@@ -133,6 +136,7 @@ Invocation parse_global_options(Arguments words) {
   if (settings().use_zebrc) read_zebrc(words, "zeb");
 
   Invocation invocation;
+  invocation.export_tmpdir = !environment("TMPDIR");
   OptionParser parser(std::move(words), "+Qqrwtnlvb:T:e:d:Hfz:s:xa", long_options.data());
   while (const int code = parser.next()) {
     if (code == 'v') {

@@ -11,8 +11,9 @@ struct Invocation {
   Arguments command_words;  ///< The command word and all that follows it.
   MaybeString root;         ///< -d.
   AllowedRoots allowed_roots;
-  bool help = false;     ///< -H: show the command's usage.
-  bool version = false;  ///< -v: the version has been shown, and nothing more is to be done.
+  bool help = false;           ///< -H: show the command's usage.
+  bool version = false;        ///< -v: the version has been shown, and nothing more is to be done.
+  bool export_tmpdir = false;  ///< -T was given, or TMPDIR was not set.
 };
 
 /// Fills the settings from the environment, `~/.zebrc` and the options among `words`.

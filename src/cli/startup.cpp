@@ -118,12 +118,13 @@ void check_repository_access() {
   }
 }
 
-void settle_directories() {
+/// Child programs see the temporary directory of -T, or the one they would have seen anyway.
+void settle_directories(bool export_tmpdir) {
   const MaybeString current = xgetwd();
   if (!current) fatal(errno, "cannot get working directory");
   settings().CurDir = *current;
   if (settings().Tmpdir.empty()) settings().Tmpdir = "/tmp";
-  set_environment("TMPDIR", settings().Tmpdir);
+  if (export_tmpdir) set_environment("TMPDIR", settings().Tmpdir);
 }
 
 /// The handler, which may wander, and then back to where the program started.
@@ -151,7 +152,7 @@ int run_command_line(Arguments words) {
   read_repository_umask();
   const bool record_root = choose_root(invocation.root, lookup_command_attribute(command.name));
   if (!root().is_remote()) check_repository_access();
-  settle_directories();
+  settle_directories(invocation.export_tmpdir);
   catch_signals();
   if (settings().use_zebrc) read_zebrc(invocation.command_words, command.name);
   if (!root().is_remote()) parse_config();

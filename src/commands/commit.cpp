@@ -207,7 +207,7 @@ class CommitPass {
   // Of the current directory.
   bool got_message_ = false;
   ChangeList committed_;
-  std::optional<int> major_number_;
+  MaybeString major_number_;
 };
 
 }  // namespace

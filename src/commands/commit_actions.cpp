@@ -1,9 +1,8 @@
 #include "commands/commit_actions.h"
 
-#include <algorithm>
-
 #include "base/messages.h"
 #include "base/output.h"
+#include "base/revnum.h"
 #include "base/settings.h"
 #include "commands/checkin.h"
 #include "platform/filesystem.h"
@@ -18,6 +17,11 @@
 
 namespace zeb {
 namespace {
+
+/// The first field of a revision number, without leading zeros; empty if there is none.
+std::string_view major_of(std::string_view version) {
+  return trim_left(take_while(version, is_digit), "0");
+}
 
 /// In memory. A commit on the trunk makes the trunk the default branch again.
 bool lock_RCS(rcsnode& rcs, const MaybeString& revision) {
@@ -94,7 +98,8 @@ bool stub_branch(rcsnode& rcs, const std::string& tag) {
 }
 
 /// Makes `file.rcs` ready, in memory, for an added file's revision, and settles that one's number.
-bool checkaddfile(file_context& file, commit_item& item, int major, const Wrappers& wrappers) {
+bool checkaddfile(file_context& file, commit_item& item, const std::string& major,
+                  const Wrappers& wrappers) {
   const MaybeString branch = is_numeric(item.change.tag) ? std::nullopt : item.change.tag;
   if (!locate_rcs(file)) {
     const std::string path = branch ? make_attic(file) : rcs_path(file.repository, file.file);
@@ -110,7 +115,8 @@ bool checkaddfile(file_context& file, commit_item& item, int major, const Wrappe
     item.revision = RCS_whatbranch(rcs, *branch);
   } else if (!item.revision) {
     // A file that comes back may have been further than any that are left.
-    item.revision = std::to_string(std::max(major, leading_number(c_str(rcs.head))));
+    const std::string_view head_major = major_of(c_str(rcs.head));
+    item.revision = compare_revnums(head_major, major) > 0 ? std::string(head_major) : major;
   }
   if (item.revision && (!rcs.head || lock_RCS(rcs, item.revision))) return true;
   error("cannot lock `%s'.", rcs.path.c_str());
@@ -188,7 +194,8 @@ bool modify_file(file_context& file, commit_item& item, CommitContext& context) 
   return false;
 }
 
-bool add_file(file_context& file, commit_item& item, int major, CommitContext& context) {
+bool add_file(file_context& file, commit_item& item, const std::string& major,
+              CommitContext& context) {
   if (!checkaddfile(file, item, major, context.wrappers)) return false;
   file.attributes->fileattr_newfile(file.file);
   fix_rcs_modes(*file.rcs, file.file);
@@ -204,10 +211,11 @@ bool remove_file(file_context& file, const MaybeString& tag, const std::string& 
   return true;
 }
 
-int findmaxrev(const Entries& entries) {
-  int highest = 1;
+std::string findmaxrev(const Entries& entries) {
+  std::string highest = "1";
   for (const auto& [name, entry] : entries.all()) {
-    highest = std::max(highest, leading_number(entry.version));
+    const std::string_view major = major_of(entry.version);
+    if (compare_revnums(major, highest) > 0) highest = major;
   }
   return highest;
 }

@@ -25,12 +25,13 @@ struct CommitContext {
 
 bool modify_file(file_context& file, commit_item& item, CommitContext& context);
 /// On the trunk, and unless the item has a number, the revision's first field will be `major`.
-bool add_file(file_context& file, commit_item& item, int major, CommitContext& context);
+bool add_file(file_context& file, commit_item& item, const std::string& major,
+              CommitContext& context);
 
 /// Commits a dead revision, or just deletes the `tag` if that is no branch.
 bool remove_file(file_context& file, const MaybeString& tag, const std::string& message);
 
-/// The highest first field among the revisions of the entries, and 1 at least.
-int findmaxrev(const Entries& entries);
+/// The highest first field among the revisions of the entries, and 1 at least, of any size.
+std::string findmaxrev(const Entries& entries);
 
 }  // namespace zeb

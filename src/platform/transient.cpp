@@ -30,6 +30,22 @@ File create_sibling(const std::string& path, const ReplacementOptions& options) 
   return File::create_new(path, options.mode, permissions);
 }
 
+/// A file that did not exist before, and that every way out removes again until it is complete.
+struct NewFile {
+  File file;
+  Leftover unfinished;
+  int failure = 0;  ///< Why there is no file.
+};
+
+NewFile create_new_text_file(const std::string& path) {
+  NewFile created;
+  const CriticalSection section;
+  created.file = File::create_new(path, Mode::text);
+  created.failure = errno;
+  if (created.file) created.unfinished = Leftover::file(path);
+  return created;
+}
+
 std::string temporary_pattern() {
   const std::string path = join_path(settings().Tmpdir, "zebXXXXXX");
   return isabsolute(path) ? path : join_path(settings().CurDir, path);
@@ -78,7 +94,12 @@ void write_text_file(const std::string& path, const std::string& shown, std::str
     if (!file.close()) fatal(errno, "cannot close %s", shown.c_str());
   };
   // A new file has nothing to lose, and a checkout makes several for each directory.
-  if (File file = File::create_new(path, Mode::text); file || errno != EEXIST) return fill(file);
+  if (NewFile created = create_new_text_file(path); created.file || created.failure != EEXIST) {
+    errno = created.failure;
+    fill(created.file);
+    created.unfinished.keep();
+    return;
+  }
   Replacement file(path);
   fill(file);
   if (!file.try_commit()) fatal(errno, "write to %s failed", shown.c_str());

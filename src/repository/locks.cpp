@@ -41,12 +41,13 @@ std::string time_of_day() {
   return format("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-/// Paces the attempts at a busy lock, and keeps the user informed.
+/// Paces the attempts at a busy lock, and keeps the user informed: at once whenever another
+/// directory keeps us waiting, and every 30 seconds while the same one does.
 class Patience {
  public:
   void lock_wait(const std::string& directory, const std::string& holder) {
     const auto now = std::chrono::steady_clock::now();
-    if (!awaited_ || now - last_message_ >= 30s) {
+    if (awaited_ != directory || now - last_message_ >= 30s) {
       error("[%8.8s] waiting for %s's lock in %s", time_of_day().c_str(), holder.c_str(),
             directory.c_str());
       last_message_ = now;

@@ -115,6 +115,16 @@ TEST_F(Commit, ANumberChoosesTheRevision) {
   EXPECT_EQ(entry("a"), "1.1.1.1//");
 }
 
+TEST_F(Commit, ANewFileTakesTheHighestFirstFieldHoweverLarge) {
+  edit("a", "two\n");
+  edit("b", "two\n");
+  ok("zeb -Q commit -r 4000000000.1 -m m b && zeb -Q commit -r 3000000000.1 -m m a && "
+     "zeb -Q update -A");
+  edit("new", "one\n");
+  ok("zeb -Q add new && zeb -Q commit -m m new");
+  EXPECT_EQ(entry("new"), "4000000000.1//");
+}
+
 TEST_F(Commit, RemovalUnderAPlainTagOnlyDeletesTheTag) {
   EXPECT_EQ(ok("zeb -Q update -r start a && zeb -Q remove -f a && zeb commit -m m a"), "");
   EXPECT_THAT(stored("a"), StartsWith("head\t1.1;\nbranch\t1.1.1;\naccess;\nsymbols\n\tvendor:"));

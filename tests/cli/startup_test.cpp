@@ -31,6 +31,9 @@ TEST_F(Startup, RefusesFaultyGlobalOptions) {
 TEST_F(Startup, AFailedWriteToStandardOutputIsAnError) {
   EXPECT_EQ(fails("zeb -v >/dev/full"),
             "zeb: cannot write to standard output: No space left on device\n");
+  start_project({{"a", "one\n"}});
+  EXPECT_EQ(fails("zeb -q update -p a >/dev/full"),
+            "zeb update: cannot write to standard output: No space left on device\n");
 }
 
 TEST_F(Startup, ACommandIsFoundByItsNicknamesAndExplainsItselfWithoutARoot) {
@@ -103,13 +106,42 @@ TEST_F(Startup, FiltersAreHeardThoughTheParentIgnoresItsChildren) {
   EXPECT_THAT(ok("env --ignore-signal=CHLD zeb -q commit -m two"), HasSubstr("new revision"));
 }
 
+TEST_F(Startup, AFilterThatReadsNothingLetsTheCommitGoOn) {
+  start_project({{"a", "one\n"}});
+  append("a", "two\n");
+  write(home("message"), std::string(1'000'000, 'x'));
+  write(repo("ZEBROOT/loginfo"), "ALL exit 0\n");
+  ok("zeb -Q commit -F ~/message");
+  EXPECT_EQ(ok("zeb -Q update -p -r 1.2 a"), "one\ntwo\n");
+}
+
+TEST_F(Startup, ChildProgramsGetTheTemporaryDirectoryOnlyOfTheOptionOrTheirOwn) {
+  start_project({{"a", "one\n"}});
+  write_script(home("show"), "echo \"[${TMPDIR-unset}]\"");
+  write(repo("ZEBROOT/commitinfo"), "ALL " + home("show") + "\n");
+  for (const auto& [command, seen] : std::vector<std::pair<const char*, const char*>>{
+           {"env -u TMPDIR zeb", "[/tmp]\n"},
+           {"TMPDIR= zeb", "[]\n"},
+           {"TMPDIR= zeb -T $SCRATCH/tmp", "[$SCRATCH/tmp]\n"},
+       }) {
+    append("a", "more\n");
+    EXPECT_THAT(ok(concat(command, " -Q commit -m m")), StartsWith(seen)) << command;
+  }
+}
+
 TEST_F(Startup, AFullDiskLeavesTheRecordedRootAndTagAsTheyWere) {
   start_project({{"a", "one\n"}});
+  const auto on_a_full_disk = [&](const char* command) {
+    EXPECT_THAT(ok(concat("(trap '' XFSZ; ulimit -f 0; zeb -Q ", command, ") 2>&1 | cat")),
+                HasSubstr("aborted]: write to "));
+  };
+  on_a_full_disk("update -r start");
+  EXPECT_FALSE(exists("ZEB/Tag"));
+
   ok("zeb -Q update -r start");
   const std::string recorded = ok("cat ZEB/Root ZEB/Tag; ls -A ZEB");
   for (const char* command : {"-d :local:$ZEBROOT status", "update -r vendor"}) {
-    EXPECT_THAT(ok(concat("(trap '' XFSZ; ulimit -f 0; zeb -Q ", command, ") 2>&1 | cat")),
-                HasSubstr("aborted]: write to "));
+    on_a_full_disk(command);
     EXPECT_EQ(ok("cat ZEB/Root ZEB/Tag; ls -A ZEB"), recorded);
   }
 }

@@ -57,7 +57,21 @@ TEST_F(Locks, AWriterWaitsForAReaderWithoutHoldingOtherDirectories) {
                 const DirectoryLocks locks = Writer_Lock({"a", "b"});
               }).err,
               MatchesRegex("zeb: \\[..:..:..\\] waiting for [^ ]+'s lock in b\n"
+                           "(zeb: \\[..:..:..\\] waiting for [^ ]+'s lock in a\n)?"
                            "zeb: \\[..:..:..\\] obtained lock in [ab]\n"));
+}
+
+TEST_F(Locks, AWriterSaysSoWhenAnotherDirectoryKeepsItWaiting) {
+  write("a/#zeb.rfl.elsewhere.1", "");
+  write("b/#zeb.rfl.elsewhere.1", "");
+  const auto readers = run_popen("sleep 0.3; rm a/#zeb.rfl.*; sleep 0.7; rm b/#zeb.rfl.*",
+                                 PipeDirection::from_child);
+  EXPECT_THAT(capture([] {
+                const DirectoryLocks locks = Writer_Lock({"a", "b"});
+              }).err,
+              MatchesRegex("zeb: \\[..:..:..\\] waiting for [^ ]+'s lock in a\n"
+                           "zeb: \\[..:..:..\\] waiting for [^ ]+'s lock in b\n"
+                           "zeb: \\[..:..:..\\] obtained lock in b\n"));
 }
 
 TEST_F(Locks, ThatCannotBeTakenAreFatalAndLeaveNoOthers) {
