@@ -84,11 +84,34 @@ CheckoutOptions parse_checkout_options(const Arguments& args) {
   return options;
 }
 
-bool safe_location() {
-  const MaybeString current = xgetwd();
+std::string current_directory() {
+  MaybeString current = xgetwd();
   if (!current) fatal(errno, "could not get working directory");
-  return !path_below(*current, root().directory);
+  return std::move(*current);
 }
+
+/// Where a directory would lie once made: its links resolved as far as it exists.
+std::string destination(std::string path) {
+  std::string rest;
+  while (!isdir(path) && !directory_part(path).empty()) {
+    rest = join_path(last_component(path), rest);
+    path = directory_part(path);
+  }
+  std::string where = real_path(path).value_or(path);
+  for (const std::string& component : path_components(rest)) {
+    where = component == ".." ? directory_part(where) : join_path(where, component);
+  }
+  return where;
+}
+
+/// Whether working files in this directory would land among the repository's own files.
+bool lies_in_repository(const std::string& directory) {
+  const std::string& top = root().directory;
+  const std::string place = destination(directory);
+  return path_below(directory, top) || path_below(place, real_path(top).value_or(top));
+}
+
+void refuse_repository() { fatal("Cannot check out files into the repository itself"); }
 
 void check_checkout_options(const CheckoutOptions& options) {
   if (options.lists_modules() && !options.modules.empty()) {
@@ -105,7 +128,7 @@ void check_checkout_options(const CheckoutOptions& options) {
       fatal("tag `%s' must be a symbolic tag", selection.tag->c_str());
     }
   }
-  if (!safe_location()) fatal("Cannot check out files into the repository itself");
+  if (lies_in_repository(current_directory())) refuse_repository();
 }
 
 void send_checkout_options(Client& client, const CheckoutOptions& options) {
@@ -178,6 +201,9 @@ void record_history(const UpdateOptions& options, const ModulePart& part,
 int checkout_proc(const ModulePart& part, UpdateOptions options,
                   const ExcludedDirectories& excluded) {
   const std::string target = checkout_target(part);
+  // The current directory passed, but -d may lead elsewhere.
+  const std::string place = isabsolute(target) ? target : join_path(current_directory(), target);
+  if (!options.pipeout && lies_in_repository(place)) refuse_repository();
   if (options.pipeout) {
     if (!enter_repository(part)) return 1;
   } else if (settings().noexec && !isdir(join_path(target, admin_dir))) {

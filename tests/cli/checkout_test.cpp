@@ -71,6 +71,10 @@ TEST_F(CheckoutCommand, RefusalsAndDryRunsLeaveNothingBehind) {
       {"zeb export proj", "must specify a tag or date"},
       {"zeb export -r 1.1 proj", "tag `1.1' must be a symbolic tag"},
       {"cd $ZEBROOT/proj; zeb checkout proj", "Cannot check out files into the repository itself"},
+      {"zeb checkout -d $ZEBROOT/x proj", "Cannot check out files into the repository itself"},
+      {"ln -s $ZEBROOT ../link; zeb checkout -d ../link/x proj",
+       "Cannot check out files into the repository itself"},
+      {"zeb checkout -d no/../../repo/x proj", "Cannot check out files into the repository itself"},
   };
   for (const auto& [command, message] : cases) {
     EXPECT_THAT(fails(command), EndsWith(concat("aborted]: ", message, "\n")));
@@ -82,6 +86,7 @@ TEST_F(CheckoutCommand, RefusalsAndDryRunsLeaveNothingBehind) {
             std::string(67, '=') +
                 "\nChecking out proj/a\nRCS:  $ZEBROOT/proj/a,v\nVERS: 1.1.1.1\n***************\n");
   EXPECT_EQ(ok("ls -A"), "");
+  EXPECT_FALSE(exists(repo("x")));
 }
 
 TEST_F(CheckoutCommand, ModulesShapeTheWorkingCopy) {
