@@ -13,6 +13,26 @@ TEST_F(CommitSafety, EditsAndCommitsWithoutAPauseLoseNothing) {
   EXPECT_EQ(ok("zeb log a | grep ^date: | cut -d';' -f1 | uniq | wc -l"), "4\n");
 }
 
+TEST_F(CommitSafety, EachCommandWritesAnRcsFileOnce) {
+  if (const Outcome trial = run("strace -o /dev/null true"); trial.status != 0) {
+    GTEST_SKIP() << "strace cannot trace here: " << trial.err;
+  }
+  start_project({{"a", "0\n"}, {"b", "0\n"}, {"c", "0\n"}});
+  // The RCS files that a command puts in place, once for each time it does.
+  const auto written = [&](const std::string& command) {
+    ok("strace -f -o ~/trace -e trace=rename,renameat,renameat2 sh -c '" + command + "'");
+    return ok("grep -o '[^/\"]*,v\"' ~/trace | tr -d '\"' | sort | xargs");
+  };
+  ok("zeb -Q tag -b br && zeb -Q update -r br && echo 1 >a && echo 1 >new && zeb -Q add new");
+  ok("zeb -Q remove -f b");
+  EXPECT_EQ(written("zeb -Q commit -m branch"), "a,v b,v new,v\n");
+  ok("zeb -Q update -A && echo 2 >c && zeb -Q remove -f b");
+  EXPECT_EQ(written("zeb -Q commit -m trunk"), "b,v c,v\n");
+  ok("mkdir ~/next && echo 3 >~/next/a && echo 0 >~/next/c");
+  EXPECT_EQ(written("cd ~/next && zeb -Q import -m next proj vendor two three"), "a,v c,v\n");
+  EXPECT_EQ(written("zeb -Q tag -F -r three br"), "a,v c,v\n");
+}
+
 TEST_F(CommitSafety, AnEditWhileTheEditorIsOpenIsCommittedOrStillShows) {
   start_project({{"a", "0\n"}, {"b", "0\n"}, {"c", "0\n"}});
   write_script(home("editor"), "echo m >$1; for f in a b c; do echo late >$f; done");

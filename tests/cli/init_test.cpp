@@ -20,6 +20,15 @@ TEST_F(Init, MakesTheAdministrativeFilesUnderVersionControl) {
   EXPECT_EQ(ok("for f in *,v; do cmp ${f%,v} .#${f%,v} && grep -v '^#' ${f%,v}; done; cat history"),
             "\n");
   EXPECT_THAT(read("taginfo,v"), HasSubstr("log\n@initial checkin@\n"));
+  // The lines of the default texts that are easiest to get wrong.
+  EXPECT_EQ(ok("wc -l *info verifymsg checkoutlist zebwrappers notify modules config | xargs"),
+            "15 commitinfo 21 editinfo 26 loginfo 13 rcsinfo 20 taginfo 21 verifymsg "
+            "13 checkoutlist 23 zebwrappers 12 notify 26 modules 6 config 196 total\n");
+  EXPECT_EQ(ok("grep -n ' $' commitinfo; sed -n 11p checkoutlist; sed -n 4p config"),
+            "2:# The filter on the right is invoked with the repository and a list \n"
+            "3:# of files to check.  A non-zero exit of the filter program will \n"
+            "#\t[<whitespace>]<filename><whitespace><error message><end-of-line>\n"
+            "# Set `PreservePermissions' to `yes' to save file status information\n");
   EXPECT_EQ(permissions("."), 0775);
   EXPECT_EQ(permissions("history"), 0664);
   EXPECT_EQ(permissions("modules"), 0444);

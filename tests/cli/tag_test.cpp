@@ -72,6 +72,14 @@ TEST_F(Tag, RefusesFaultyCommandLines) {
   }
 }
 
+TEST_F(Tag, RemembersAValidTagByReplacingTheWholeList) {
+  ok("zeb -Q tag T && zeb -Q tag U && zeb -Q update -r T");
+  // A second name for the list stands for a reader who opened it before the next tag was found.
+  ok("ln $ZEBROOT/ZEBROOT/val-tags $HOME/seen && zeb -Q update -r U");
+  EXPECT_EQ(read(repo("ZEBROOT/val-tags")), "T y\nU y\n");
+  EXPECT_EQ(read(home("seen")), "T y\n");
+}
+
 TEST_F(Tag, AsksTheFiltersFirst) {
   set_taginfo("echo \"$@\"; test $1 != bad");
   EXPECT_EQ(ok("zeb -Q tag T"), "T add $ZEBROOT/proj a 1.2\nT add $ZEBROOT/proj/sub b 1.1.1.1\n");
