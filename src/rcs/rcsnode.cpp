@@ -256,13 +256,12 @@ RcsFile RCS_parse(std::string_view file, std::string_view repository) {
     const std::string path = in_attic ? attic_path(repository, file) : rcs_path(repository, file);
     if (File opened = File::open(path, Mode::binary)) {
       RcsFile rcs = RCS_parsercsfile_i(std::move(opened), path);
-      if (rcs) rcs->in_attic = in_attic;
+      // To go on as if there were no file would remove the working file and its entry.
+      if (!rcs) error_exit();
+      rcs->in_attic = in_attic;
       return rcs;
     }
-    if (errno != ENOENT) {
-      error(errno, "cannot open %s", path.c_str());
-      break;
-    }
+    if (errno != ENOENT) fatal(errno, "cannot open %s", path.c_str());
   }
   return nullptr;
 }

@@ -105,11 +105,11 @@ struct rcsnode {
 using RcsFile = std::shared_ptr<rcsnode>;
 
 /// Opens the RCS file of `file` in `repository` or its Attic, and reads the head, the default
-/// branch and the keyword mode. Null without a word if there is none, and after a message if it
-/// cannot be opened or is no RCS file.
+/// branch and the keyword mode. Null without a word if there is none. One that cannot be opened
+/// or is no RCS file is fatal, so that no caller takes it for a file that is not there.
 RcsFile RCS_parse(std::string_view file, std::string_view repository);
 
-/// The same for a given path; here a missing file draws a message too.
+/// The same for a given path, but null after a message if it cannot be opened or is no RCS file.
 RcsFile RCS_parsercsfile(const std::string& path);
 
 /// Reads everything but the delta texts, unless that has been done; it discards no edit.

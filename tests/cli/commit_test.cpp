@@ -162,10 +162,10 @@ TEST_F(Commit, NeverWritesOverAnRcsFileThatItCannotRead) {
   edit("new", "");
   ok("zeb -Q add new");
   write(repo("proj/new,v"), "not RCS;\n");
-  EXPECT_THAT(
-      fails("zeb commit -m m"),
-      HasSubstr("cannot add file `new' when RCS file `$ZEBROOT/proj/new,v' already exists"));
-  EXPECT_THAT(fails("zeb commit -r 2 -m m new"), HasSubstr("could not find parsed rcsfile new\n"));
+  for (const char* command : {"zeb commit -m m", "zeb commit -r 2 -m m new"}) {
+    EXPECT_THAT(fails(command),
+                HasSubstr("`$ZEBROOT/proj/new,v' does not appear to be a valid rcs file\n"));
+  }
   EXPECT_EQ(stored("new"), "not RCS;\n");
 }
 

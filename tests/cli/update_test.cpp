@@ -85,6 +85,17 @@ TEST_F(Update, AFatalErrorLeavesTheWorkingFileInPlace) {
   EXPECT_EQ(ok("cat f; ls -A . ZEB | xargs"), "old\n.: ZEB f ZEB: Entries Repository Root\n");
 }
 
+TEST_F(Update, AFileThatIsNoRcsFileIsNeverTakenForOneThatIsGone) {
+  start_project({{"f", "mine\n"}});
+  ok("echo edited >f; chmod u+w $ZEBROOT/proj/f,v; : >$ZEBROOT/proj/f,v");
+  for (const char* command : {"update", "status", "commit -m m"}) {
+    const Outcome outcome = run(std::string("zeb -q ") + command);
+    EXPECT_EQ(outcome.status, 1) << command;
+    EXPECT_THAT(outcome.err, HasSubstr("proj/f,v' does not appear to be a valid rcs file"));
+  }
+  EXPECT_EQ(ok("cat f; grep -c /f/ ZEB/Entries; wc -c <$ZEBROOT/proj/f,v"), "edited\n1\n0\n");
+}
+
 TEST_F(Update, AFileThatCannotBeMergedSurvivesInItsBackups) {
   const std::string bytes = "\0\r\n$Id$\xff"s;
   write(home(".zebwrappers"), "*.bin -k 'b'\n");

@@ -24,5 +24,16 @@ TEST_F(Os2Rcs, OnlyATextFileHasItsLineEndsConverted) {
   }
 }
 
+TEST_F(Os2Rcs, ANewFileKeepsTheBytesOfABinaryFileAndTheLinesOfAText) {
+  for (const MaybeString& mode : {MaybeString("b"), MaybeString()}) {
+    write("f", "a\r\nb\n");
+    ASSERT_TRUE(add_rcs_file(
+        {.path = "f,v", .workfile = "f", .head = "1.1", .keyword_mode = mode, .replace = true}));
+    const RcsFile rcs = RCS_parsercsfile("f,v");
+    EXPECT_EQ(RCS_checkout(*rcs, {}), mode ? "a\r\nb\n" : "a\nb\n");
+    EXPECT_FALSE(RCS_cmp_file(*rcs, {}, "f"));
+  }
+}
+
 }  // namespace
 }  // namespace zeb

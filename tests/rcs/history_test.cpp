@@ -1,4 +1,5 @@
 // Check-ins, locks and deletions, judged by the revisions that come back.
+#include <ctime>
 #include <map>
 #include <random>
 
@@ -193,8 +194,8 @@ TEST_F(RandomHistory, EveryRevisionComesBackByteForByte) {
   }
 }
 
-TEST_F(Checkin, AHundredThousandRevisionsNeedNoStackAndNoSquare) {
-  constexpr int count = 100'000;
+/// A trunk of `count` revisions, of which the head has `count` lines and each older one less.
+std::string long_trunk(int count) {
   std::string headers = format("head 1.%d; access; symbols; locks;\n", count);
   std::string texts;
   std::string head;
@@ -205,10 +206,29 @@ TEST_F(Checkin, AHundredThousandRevisionsNeedNoStackAndNoSquare) {
     if (n < count) texts += format("1.%d log @@ text @d1 1\n@\n", n);
     head += format("%d\n", n);
   }
-  const RcsFile rcs =
-      load(headers + format("desc @@\n1.%d log @@ text @", count) + head + "@\n" + texts);
-  EXPECT_EQ(RCS_checkin(*rcs, {.contents = "2\n", .rev = "1.1.2", .quiet = true}), "1.1.2.1");
-  EXPECT_EQ(text(*rcs, "1.1") + text(*rcs, "1.1.2.1"), "1\n2\n");
+  return headers + format("desc @@\n1.%d log @@ text @", count) + head + "@\n" + texts;
+}
+
+double cpu_seconds() {
+  std::timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+TEST_F(Checkin, AHundredThousandRevisionsNeedNoStackAndNoSquare) {
+  // Reads the trunk, rebuilds its oldest revision and writes the file again with a branch there.
+  const auto seconds_for = [](int count) {
+    const RcsFile rcs = load(long_trunk(count));
+    const double start = cpu_seconds();
+    EXPECT_EQ(RCS_checkin(*rcs, {.contents = "2\n", .rev = "1.1.2", .quiet = true}), "1.1.2.1");
+    const double spent = cpu_seconds() - start;
+    EXPECT_EQ(text(*rcs, "1.1") + text(*rcs, "1.1.2.1"), "1\n2\n");
+    return spent;
+  };
+  // Five times the revisions may take five times as long, and some more as the caches fill; a
+  // square would take twenty-five.
+  const double small = seconds_for(20'000);
+  EXPECT_LT(seconds_for(100'000), 15 * small);
 }
 
 }  // namespace

@@ -17,8 +17,10 @@ TEST_F(Reader, FindsAFileInItsDirectoryOrTheAtticAndNothingElse) {
   EXPECT_FALSE(live->in_attic);
   EXPECT_TRUE(RCS_parse("dead", "r")->in_attic);
   EXPECT_EQ(capture([] { EXPECT_FALSE(RCS_parse("none", "r")); }), Outcome{});
-  EXPECT_EQ(capture([] { EXPECT_FALSE(RCS_parse("bad", "r")); }).err,
-            "zeb: `r/bad,v' does not appear to be a valid rcs file\n");
+  EXPECT_EQ(
+      capture([] { RCS_parse("bad", "r"); }),
+      (Outcome{.status = 1, .err = "zeb: `r/bad,v' does not appear to be a valid rcs file\n"}));
+  EXPECT_EQ(capture([] { EXPECT_FALSE(RCS_parsercsfile("r/bad,v")); }).status, 0);
 }
 
 TEST_F(Reader, GivesEachRevisionItsLogAndLineCounts) {
