@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "base/output.h"
+#include "base/settings.h"
 #include "diff/diff.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
@@ -43,6 +44,8 @@ std::string with_reason(std::string_view text) { return concat(text, ": ", std::
 
 int run_engine(const std::string& program, const std::function<int()>& run) {
   zeb_flushout();  // The option parser writes to standard error without doing so.
+  // The engines parse their own options, but leave the caller's parse where it was.
+  const ScopedValue caller_position(optind, optind);
   try {
     return run();
   } catch (const EngineError& failure) {

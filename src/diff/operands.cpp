@@ -172,7 +172,9 @@ class FileComparer {
     Operand from{.name = dir_file_pathname(old_directory, name), .present = presence.from};
     Operand to{.name = dir_file_pathname(new_directory, name), .present = presence.to};
     if (!examine(from, to)) return diff_trouble;
-    const bool can_be_empty = from.is_regular() || from.is_directory();
+    // A directory that only one side has is compared with an empty one only by -r.
+    const bool can_be_empty =
+        from.is_regular() || (from.is_directory() && options_.directories.recursive);
     if (presence.from != presence.to && !can_be_empty) return only_in_one();
     return compare_files(from, to, depth);
   }

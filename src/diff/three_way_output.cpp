@@ -114,19 +114,25 @@ class EdWriter {
   bool doubled_dots_ = false;
 };
 
+/// One side of a conflict. A marker always begins a line, so a last line gets its newline here.
+void write_conflict_side(std::string_view text, Sink& out) {
+  out.write(text);
+  if (lacks_final_newline(text)) out.write("\n");
+}
+
 void write_conflict(const ThreeWayComparison& comparison, const diff3_block& block,
                     const MergeOptions& options, Sink& out) {
   const bool all_differ = block.kind == Kind::all;
   if (all_differ) {
     out.write(marker('<', options.labels[MINE]));
-    out.write(comparison.text(block, MINE));
+    write_conflict_side(comparison.text(block, MINE), out);
   }
   if (options.show_2nd) {
     out.write(marker(all_differ ? '|' : '<', options.labels[OLDER]));
-    out.write(comparison.text(block, OLDER));
+    write_conflict_side(comparison.text(block, OLDER), out);
   }
   out.write(conflict_separator);
-  out.write(comparison.text(block, YOURS));
+  write_conflict_side(comparison.text(block, YOURS), out);
   out.write(marker('>', options.labels[YOURS]));
 }
 

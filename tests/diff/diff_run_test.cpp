@@ -95,6 +95,14 @@ TEST_F(DiffRunTest, TheOutputFileIsOpenedLateAndChecked) {
   EXPECT_EQ(into("/dev/full", "diff a b"), (Outcome{2, "", "diff: write error\n"}));
 }
 
+TEST_F(DiffRunTest, TheCallersOptionParseIsLeftAlone) {
+  for (const char* command : {"diff a b", "diff -Z a b", "diff3 a a b"}) {
+    optind = 7;
+    run(command);
+    EXPECT_EQ(optind, 7) << command;
+  }
+}
+
 TEST_F(DiffRunTest, OperandsMayBeSpecial) {
   write("dir/a", "2\n");
   write("-u", "2\n");
@@ -120,6 +128,11 @@ TEST_F(DiffRunTest, DirectoriesAreComparedByName) {
       run("diff x y -rPn -X patterns -x s?b").out,
       "Only in x: gone\ndiff -rPn -X patterns -x s?b x/new y/new\na0 1\n2\nOnly in y: pipe\n");
   write("x/tree/f", "1\n");
+  EXPECT_EQ(run("diff -Nq x y").out,
+            "Files x/changed and y/changed differ\nFiles x/gone and y/gone differ\n"
+            "File x/kind is a regular file while file y/kind is a directory\n"
+            "Files x/new and y/new differ\nOnly in y: pipe\n"
+            "Common subdirectories: x/sub and y/sub\nOnly in x: tree\n");
   EXPECT_EQ(run("diff -rNqs -S same x y").out,
             "Files x/same and y/same are identical\nFiles x/sub/f and y/sub/f differ\n"
             "Files x/tree/f and y/tree/f differ\n");

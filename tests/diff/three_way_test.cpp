@@ -30,6 +30,8 @@ TEST_F(ThreeWayTest, MergeTakesBothSidesAndBracketsOverlaps) {
             (Outcome{1, "a\n<<<<<<< m\nX\n=======\nY\n>>>>>>> y\nc\n"}));
   EXPECT_EQ(merge(lines("Xb"), lines("ab"), lines("aY")),
             (Outcome{1, "<<<<<<< m\nX\nb\n=======\na\nY\n>>>>>>> y\n"}));
+  EXPECT_EQ(merge("a\nX", "a\nb", "a\nY"),
+            (Outcome{1, "a\n<<<<<<< m\nX\n=======\nY\n>>>>>>> y\n"}));
 }
 
 TEST_F(ThreeWayTest, AChangeOnOneSideOrOnBothAlikeMergesCleanly) {
