@@ -54,6 +54,7 @@ TEST_F(WalkerTest, VisitsWhatTheArgumentsName) {
       {{.update_dir = "top"}, "<top top/a top/b | <top/sub top/sub/c | > > "},
       {{.names = {"sub/z", "b", "sub/c", "./b", "a"}}, "sub/z sub/c | b a | "},
       {{.names = {"sub", "sub/c", "sub"}}, "<sub sub/c | > "},
+      {{.names = {"sub//", "sub//c"}}, "<sub sub/c | > "},
       {{.names = {"new"}}, "<new "},
   };
   for (const auto& [options, visits] : cases) EXPECT_EQ(walk(options), (Outcome{0, visits}));
