@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "repository/layout.h"
 #include "workdir/admin.h"
+#include "workdir/entry_line.h"
 #include "workdir/find_names.h"
 #include "workdir/walk_targets.h"
 
@@ -167,6 +168,13 @@ class Walk {
   }
 
   int do_file_proc(walk_frame& frame, const std::string& name) const {
+    // Such a name, as a repository may hold, could never be recorded in the entries.
+    if (options_.which.local && !is_entry_name(name)) {
+      error("skipping `%s': %s", join_path(frame.update_dir, name).c_str(),
+            name.find('\n') == std::string::npos ? "the name is reserved"
+                                                 : "the name holds a line feed");
+      return 1;
+    }
     file_context file{.file = name,
                       .update_dir = frame.update_dir,
                       .fullname = join_path(frame.update_dir, name),

@@ -96,6 +96,20 @@ TEST_F(WalkerTest, TakesNamesFromTheRepositoryAsAsked) {
             "<. | <ZEBROOT | > <sub sub/c sub/dead sub/new | <sub/deep sub/deep/d | > > > ");
 }
 
+TEST_F(WalkerTest, PassesByARepositoryFileThatCouldHaveNoEntry) {
+  for (const char* file : {"c,v", "line\nfeed,v", ".,v"}) write(repo("sub/") + file, "");
+  cd("sub");
+  EXPECT_EQ(walk({.which = {.repository = true}}),
+            (Outcome{0, "<. c | > ",
+                     "zeb: skipping `.': the name is reserved\n"
+                     "zeb: skipping `line\nfeed': the name holds a line feed\n"}));
+  capture([] {
+    EXPECT_EQ(start_recursion({.file_proc = [](file_context&) { return 0; }},
+                              {.which = {.repository = true}}),
+              2);
+  });
+}
+
 TEST_F(WalkerTest, FindsAndRecordsSubdirectoriesThatAreNotYetKnown) {
   write(entries_file, "");
   write("sub/ZEB/Entries", "");
