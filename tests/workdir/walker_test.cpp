@@ -96,14 +96,17 @@ TEST_F(WalkerTest, TakesNamesFromTheRepositoryAsAsked) {
             "<. | <ZEBROOT | > <sub sub/c sub/dead sub/new | <sub/deep sub/deep/d | > > > ");
 }
 
-TEST_F(WalkerTest, PassesByARepositoryFileThatCouldHaveNoEntry) {
-  for (const char* file : {"c,v", "line\nfeed,v", ".,v"}) write(repo("sub/") + file, "");
+TEST_F(WalkerTest, PassesByNamesThatTheEntriesCouldNotHold) {
+  for (const char* file : {"c,v", "line\nfeed,v", ".,v", "in\ntwo/d,v"}) {
+    write(repo("sub/") + file, "");
+  }
   cd("sub");
   EXPECT_EQ(walk({.which = {.repository = true}}),
             (Outcome{0, "<. c | > ",
                      "zeb: skipping `.': the name is reserved\n"
-                     "zeb: skipping `line\nfeed': the name holds a line feed\n"}));
-  capture([] {
+                     "zeb: skipping `line\nfeed': the name holds a line feed\n"
+                     "zeb: skipping `in\ntwo': the name holds a line feed\n"}));
+  capture([] {  // The files count as errors, the directory that is not in the working copy not.
     EXPECT_EQ(start_recursion({.file_proc = [](file_context&) { return 0; }},
                               {.which = {.repository = true}}),
               2);
