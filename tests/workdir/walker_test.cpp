@@ -106,7 +106,7 @@ TEST_F(WalkerTest, PassesByNamesThatTheEntriesCouldNotHold) {
                      "zeb: skipping `.': the name is reserved\n"
                      "zeb: skipping `line\nfeed': the name holds a line feed\n"
                      "zeb: skipping `in\ntwo': the name holds a line feed\n"}));
-  capture([] {  // The files count as errors, the directory that is not in the working copy not.
+  capture([] {  // Each file counts as an error; a directory only when the working copy has it.
     EXPECT_EQ(start_recursion({.file_proc = [](file_context&) { return 0; }},
                               {.which = {.repository = true}}),
               2);
