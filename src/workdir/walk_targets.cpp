@@ -31,11 +31,12 @@ bool is_only_in_repository(const std::string& directory, const std::string& name
 }
 
 /// The name without the separators that add nothing, as in `sub//` from a shell's completion,
-/// which would otherwise show in every path that the walk reports.
+/// which would otherwise show in every path that the walk reports. A leading `//` may name a
+/// network share, and stays.
 std::string tidy(std::string_view name) {
   std::string tidied;
   for (const char c : slashify(strip_trailing_slashes(name))) {
-    if (c != '/' || !tidied.ends_with('/')) tidied += c;
+    if (c != '/' || tidied.size() < 2 || !tidied.ends_with('/')) tidied += c;
   }
   return tidied;
 }
