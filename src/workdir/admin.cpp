@@ -43,7 +43,13 @@ std::string read_repository_file(const std::string& directory, const std::string
     fatal(reason, "cannot read %s", repository_file);
   }
   if (!file.close()) error(errno, "cannot close %s", path.c_str());
-  return std::string(split_lines(*contents).front());
+  std::string line(split_lines(*contents).front());
+  // Every use of the path would end at the null byte, and so name another directory.
+  if (line.find('\0') != std::string::npos) {
+    say_where(update_dir);
+    fatal("cannot read %s: it holds a null byte", repository_file);
+  }
+  return line;
 }
 
 bool has_pending_removal(const std::string& directory) {

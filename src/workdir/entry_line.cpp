@@ -24,13 +24,13 @@ void convert_double_stamp(Entnode& entry) {
 }
 
 void read_stamps(Entnode& entry, std::string_view field) {
-  const std::size_t plus = field.find('+');
-  // The `+` of an added file such as `c++.txt` begins no conflict marker.
-  if (plus != std::string_view::npos && field != initial_stamp(entry.name)) {
-    entry.conflict = field.substr(plus + 1);
-    field = field.substr(0, plus);
-  }
   entry.timestamp = field;
+  // The stamp of an added file holds its name, which may have a `+` or make it long.
+  if (field == initial_stamp(entry.name)) return;
+  if (const std::size_t plus = field.find('+'); plus != std::string_view::npos) {
+    entry.conflict = field.substr(plus + 1);
+    entry.timestamp = field.substr(0, plus);
+  }
   convert_double_stamp(entry);
 }
 

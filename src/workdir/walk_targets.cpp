@@ -30,7 +30,19 @@ bool is_only_in_repository(const std::string& directory, const std::string& name
   return isdir(join_path(Name_Repository(directory, shown), name));
 }
 
-void add_target(WalkTargets& targets, const std::string& name, const WalkOptions& options) {
+/// The name without the separators that add nothing, as in `sub//` from a shell's completion,
+/// which would otherwise show in every path that the walk reports. A leading `//` may name a
+/// network share, and stays.
+std::string tidy(std::string_view name) {
+  std::string tidied;
+  for (const char c : slashify(strip_trailing_slashes(name))) {
+    if (c != '/' || tidied.size() < 2 || !tidied.ends_with('/')) tidied += c;
+  }
+  return tidied;
+}
+
+void add_target(WalkTargets& targets, const std::string& argument, const WalkOptions& options) {
+  const std::string name = tidy(argument);
   if (isdir(name)) {
     targets.directories.addnode(name);
     return;

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "repository/layout.h"
 #include "workdir/admin.h"
+#include "workdir/entry_line.h"
 #include "workdir/find_names.h"
 #include "workdir/walk_targets.h"
 
@@ -61,6 +62,16 @@ bool is_intact(const Subdirectory& directory) {
     return false;
   }
   return true;
+}
+
+/// False, after a message, for a name that a repository may hold but the entries could not. A
+/// directory's name may be a path, as on the command line.
+bool can_be_recorded(const std::string& shown, const std::string& name, bool is_file) {
+  const bool has_line_feed = name.find('\n') != std::string::npos;
+  if (!has_line_feed && (!is_file || is_entry_name(name))) return true;
+  error("skipping `%s': %s", shown.c_str(),
+        has_line_feed ? "the name holds a line feed" : "the name is reserved");
+  return false;
 }
 
 class Walk {
@@ -167,6 +178,9 @@ class Walk {
   }
 
   int do_file_proc(walk_frame& frame, const std::string& name) const {
+    if (options_.which.local && !can_be_recorded(join_path(frame.update_dir, name), name, true)) {
+      return 1;
+    }
     file_context file{.file = name,
                       .update_dir = frame.update_dir,
                       .fullname = join_path(frame.update_dir, name),
@@ -203,6 +217,10 @@ class Walk {
   }
 
   int do_dir_proc(walk_frame& parent, const std::string& name) const {
+    // Most commands would not have entered a directory that only the repository has.
+    if (options_.which.local && !can_be_recorded(descend(parent.update_dir, name), name, false)) {
+      return isdir(name) ? 1 : 0;
+    }
     const Subdirectory directory{
         .name = name,
         .update_dir = dot_if_empty(descend(parent.update_dir, name)),

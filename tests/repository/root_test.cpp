@@ -32,6 +32,13 @@ TEST_F(Roots, ThatCannotBeUsedAreExplained) {
             (Outcome{1, "", "zeb: ZEBROOT repo must be an absolute pathname\n"}));
 }
 
+TEST_F(Roots, ShortenOnlyThePathsWithinThem) {
+  EXPECT_EQ(Short_Repository(repo("proj/sub")), "proj/sub");
+  EXPECT_EQ(Short_Repository(repo()), "");
+  EXPECT_EQ(Short_Repository(repo() + "2/proj"), repo() + "2/proj");
+  EXPECT_EQ(Sanitize_Repository_Name(repo("proj") + "/.//"), repo("proj"));
+}
+
 TEST_F(Roots, RecordedInAWorkingDirectoryAreIgnoredIfDamaged) {
   write("ZEB/Root", repo() + "//\r\n");
   EXPECT_EQ(Name_Root("", ""), repo());

@@ -47,6 +47,8 @@ TEST_F(WorkingDirectoryTest, NamesItsRepositoryOrSaysWhyNot) {
   EXPECT_THAT(failure(), EndsWith("cannot read ZEB/Repository\n"));
   write("sub/ZEB/Repository", "../other\n");
   EXPECT_THAT(failure(), EndsWith("illegal source repository\n"));
+  write("sub/ZEB/Repository", repo() + std::string("\0/x\n", 4));
+  EXPECT_THAT(failure(), EndsWith("cannot read ZEB/Repository: it holds a null byte\n"));
   write("sub/ZEB/Repository", "..proj/sub/\r\n");
   EXPECT_EQ(Name_Repository("sub"), repo("..proj/sub"));
 }

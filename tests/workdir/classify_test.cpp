@@ -101,6 +101,24 @@ TEST_F(ClassifyTest, DecidesFromEntryRepositoryAndDisk) {
   }
 }
 
+TEST_F(ClassifyTest, UnderDashQOnlyAFileThatHidesADeadRevisionIsMentioned) {
+  settings().really_quiet = true;
+  arrange("", Stored::dead, Disk::edited);
+  EXPECT_EQ(capture([&] { EXPECT_EQ(classify(), unknown); }).err,
+            "zeb: use `zeb add' to create an entry for d/f\n");
+  arrange("", Stored::nothing, Disk::edited);
+  EXPECT_EQ(capture([&] { EXPECT_EQ(classify(), unknown); }).err, "");
+}
+
+TEST_F(ClassifyTest, UnderDashNATouchedFileIsRecordedInMemoryOnly) {
+  const std::string entries = "/f/1.2/" + stamp + "//\n";
+  arrange(entries, Stored::live, Disk::two);
+  settings().noexec = true;
+  EXPECT_EQ(classify(), up_to_date);
+  EXPECT_EQ(read(entries_file), entries);
+  EXPECT_FALSE(exists("ZEB/Entries.Log"));
+}
+
 TEST_F(ClassifyTest, ATouchedFileGetsItsNewStampAndLosesItsConflictMarker) {
   arrange("/f/1.2/Result of merge+" + stamp + "//\n", Stored::live, Disk::two);
   EXPECT_EQ(classify(), up_to_date);

@@ -53,13 +53,17 @@ TEST_F(EntriesTest, AppliesTheLogInOrder) {
 }
 
 TEST_F(EntriesTest, ConvertsDoubleStamps) {
-  for (const char* file : {"same", "edited"}) write(file, "");
+  const std::string added = "a name that makes a long stamp";
+  for (const std::string& file : {std::string("same"), std::string("edited"), added}) {
+    write(file, "");
+  }
   set_file_time("same", 1'000'000'000);
   const std::string both = "/1.1/Sat Jan  1 00:00:00 2000 Sun Sep  9 01:46:40 2001//\n";
-  EXPECT_EQ(rewritten("/same" + both + "/edited" + both + "/missing" + both),
+  const std::string new_file = concat("/", added, "/0/", initial_stamp(added), "//\n");
+  EXPECT_EQ(rewritten("/same" + both + "/edited" + both + "/missing" + both + new_file),
             "/same/1.1/Sun Sep  9 01:46:40 2001//\n/edited/1.1/*Sun Sep  9 01:46:40 2001//\n"
             "/missing" +
-                both);
+                both + new_file);
 }
 
 TEST_F(EntriesTest, EachChangeIsOnDiskAtOnce) {

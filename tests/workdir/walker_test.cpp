@@ -26,14 +26,17 @@ class WalkerTest : public ScratchTest {
     write(name + "/ZEB/Entries", entries);
   }
 
-  /// Prints `<directory`, each file, `|` after the files and `>` on leaving.
-  Outcome walk(const WalkOptions& options) const {
+  /// Prints `<directory`, each file, `|` after the files and `>` on leaving. Enters what exists,
+  /// unless `sub_action` decides for `sub`.
+  Outcome walk(const WalkOptions& options,
+               std::optional<DirectoryAction> sub_action = std::nullopt) const {
     const WalkCallbacks callbacks{
         .file_proc = [](file_context& file) { return print("%s ", file.fullname.c_str()), 0; },
         .files_done_proc = [](int, const FinishedDirectory&) { return print("| "), 0; },
         .dir_enter_proc =
-            [](const Subdirectory& directory) {
+            [&](const Subdirectory& directory) {
               print("<%s ", directory.update_dir.c_str());
+              if (sub_action && directory.name == "sub") return *sub_action;
               return isdir(directory.name) ? DirectoryAction::process : DirectoryAction::skip_all;
             },
         .dir_leave_proc = [](int, const Subdirectory&) { return print("> "), 0; }};
@@ -54,10 +57,25 @@ TEST_F(WalkerTest, VisitsWhatTheArgumentsName) {
       {{.update_dir = "top"}, "<top top/a top/b | <top/sub top/sub/c | > > "},
       {{.names = {"sub/z", "b", "sub/c", "./b", "a"}}, "sub/z sub/c | b a | "},
       {{.names = {"sub", "sub/c", "sub"}}, "<sub sub/c | > "},
+      {{.names = {"sub//", "sub//c"}}, "<sub sub/c | > "},
       {{.names = {"new"}}, "<new "},
   };
   for (const auto& [options, visits] : cases) EXPECT_EQ(walk(options), (Outcome{0, visits}));
   EXPECT_EQ(walk({.names = {"none/a"}}), (Outcome{1, "", "zeb: no such directory `none'\n"}));
+}
+
+TEST_F(WalkerTest, DoesWhatTheDirectoryProcedureAsks) {
+  make_working_directory("sub", "/c/1.1/x//\nD/deep////\n");
+  make_working_directory("sub/deep", "/d/1.1/x//\nD\n");
+  const std::pair<DirectoryAction, const char*> cases[] = {
+      {DirectoryAction::skip_files, "<. a b | <sub | <sub/deep sub/deep/d | > > > "},
+      {DirectoryAction::skip_dirs, "<. a b | <sub sub/c | > > "},
+      {DirectoryAction::skip_all, "<. a b | <sub > "},
+  };
+  for (const auto& [action, visits] : cases) EXPECT_EQ(walk({}, action).out, visits);
+  // Below a directory that is walked without its subdirectories, none is searched for.
+  EXPECT_EQ(walk({.names = {"sub"}, .local = true}, DirectoryAction::process).out,
+            "<sub sub/c | > ");
 }
 
 TEST_F(WalkerTest, TakesNamesFromTheRepositoryAsAsked) {
@@ -76,6 +94,23 @@ TEST_F(WalkerTest, TakesNamesFromTheRepositoryAsAsked) {
   cd(repo());
   EXPECT_EQ(walk({.which = {.local = false, .repository = true, .attic = true}}).out,
             "<. | <ZEBROOT | > <sub sub/c sub/dead sub/new | <sub/deep sub/deep/d | > > > ");
+}
+
+TEST_F(WalkerTest, PassesByNamesThatTheEntriesCouldNotHold) {
+  for (const char* file : {"c,v", "line\nfeed,v", ".,v", "in\ntwo/d,v"}) {
+    write(repo("sub/") + file, "");
+  }
+  cd("sub");
+  EXPECT_EQ(walk({.which = {.repository = true}}),
+            (Outcome{0, "<. c | > ",
+                     "zeb: skipping `.': the name is reserved\n"
+                     "zeb: skipping `line\nfeed': the name holds a line feed\n"
+                     "zeb: skipping `in\ntwo': the name holds a line feed\n"}));
+  capture([] {  // Each file counts as an error; a directory only when the working copy has it.
+    EXPECT_EQ(start_recursion({.file_proc = [](file_context&) { return 0; }},
+                              {.which = {.repository = true}}),
+              2);
+  });
 }
 
 TEST_F(WalkerTest, FindsAndRecordsSubdirectoriesThatAreNotYetKnown) {
