@@ -162,7 +162,9 @@ std::string title_proc(const ChangeList::Node& node, std::string_view letters) {
   for (const char letter : letters) {
     std::string& value = values.emplace_back();
     if (letter == 's') value = name;
-    if (letter == 'V') value = change.old_revision.value_or("NONE");
+    // An added file's entry holds only the placeholder "0": it has no old revision yet.
+    const bool no_old_revision = change.kind == Kind::added || !change.old_revision;
+    if (letter == 'V') value = no_old_revision ? "NONE" : *change.old_revision;
     if (letter == 'v') value = change.new_revision.value_or("NONE");
   }
   return join(values, ',');

@@ -259,7 +259,7 @@ TEST_F(Commit, ReportsWhatWasCommittedToLoginfoAndTheModulesProgram) {
   ok("zeb -Q add new && zeb -Q remove -f b");
   EXPECT_THAT(
       ok("zeb commit -m m"),
-      EndsWith("done\nproj new,0,1.1 a,1.1.1.1,1.2 b,-1.1.1.1,NONE\n"
+      EndsWith("done\nproj new,NONE,1.1 a,1.1.1.1,1.2 b,-1.1.1.1,NONE\n"
                "zeb commit: Executing ''echo' 'told' '$ZEBROOT/proj''\ntold $ZEBROOT/proj\n"));
   EXPECT_THAT(ok("zeb commit -n -f -m m new"), EndsWith("done\nproj new,1.1,1.2\n"));
   edit("a", "three\n");
