@@ -133,6 +133,9 @@ TEST_F(RemoteConversationTest, TextHasTheHostsLineEndsAndBinaryFilesDoNot) {
 }
 
 TEST_F(RemoteConversationTest, ManyFilesCostNeitherACallOnTheSocketNorAWaitEach) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the leak checker does not work under strace";
+#endif
   if (run("strace -o /dev/null true").status != 0) GTEST_SKIP() << "strace cannot trace here";
   constexpr int count = 300;
   std::map<std::string, std::string> files;
