@@ -130,8 +130,16 @@ int request_history(const HistoryOptions& options) {
     const bool is_repository = file.starts_with('*');
     client.option_with_arg(is_repository ? "-p" : "-f", file.substr(is_repository ? 1 : 0));
   }
+  // The module of the first -m is among the modules too, and the server is to hear of it once.
   client.option_with_arg("-m", options.reported_module);
-  for (const std::string& module : options.modules) client.option_with_arg("-n", module);
+  bool reported = false;
+  for (const std::string& module : options.modules) {
+    if (!reported && module == options.reported_module) {
+      reported = true;
+    } else {
+      client.option_with_arg("-n", module);
+    }
+  }
   client.option_with_arg("-r", text_of(Since::revision));
   client.option_with_arg("-t", text_of(Since::tag));
   for (const std::string& user : options.users) client.option_with_arg("-u", user);

@@ -1,3 +1,4 @@
+#include "platform/socket.h"
 #include "platform/users.h"
 #include "support/peer.h"
 
@@ -80,6 +81,15 @@ TEST_F(RemoteConnectionTest, TheRemoteShellStartsTheServerOrRefuses) {
                             "', remote user 'me'\nzeb [init aborted]: Permission denied by rshd\n"};
   EXPECT_EQ(talk("zeb init", {.greeting = "\1"}), refused);
   EXPECT_EQ(talk("zeb init", {.drop_after = 0}), refused);
+
+  // Whoever holds them, these two are in use.
+  Socket first = Socket::create();
+  Socket second = Socket::create();
+  first.bind({.port = 1023});
+  second.bind({.port = 1022});
+  EXPECT_EQ(talk("zeb init"), Outcome{});
+  EXPECT_LT(heard.client_port, 1022);
+  EXPECT_GE(heard.client_port, 512);
 }
 
 TEST_F(RemoteConnectionTest, TheLogsHoldAllButThePasswordEvenAfterAFatalError) {

@@ -132,6 +132,47 @@ TEST_F(RemoteConversationTest, TextHasTheHostsLineEndsAndBinaryFilesDoNot) {
   EXPECT_THAT(heard.requests, EndsWith("\n6\none\n2\nci\n"));
 }
 
+TEST_F(RemoteConversationTest, ManyFilesCostNeitherACallOnTheSocketNorAWaitEach) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the leak checker does not work under strace";
+#endif
+  if (run("strace -o /dev/null true").status != 0) GTEST_SKIP() << "strace cannot trace here";
+  constexpr int count = 300;
+  std::map<std::string, std::string> files;
+  std::string answer;
+  for (int i = 0; i < count; ++i) {
+    files[format("f%d", i)] = "old\n";
+    answer += file_response("Updated", format("./f%d", i), "1.2", "new\n");
+  }
+  make_working_copy(remote_root(), files);
+  for (int i = 0; i < count; i += 2) write(format("f%d", i), "edited\n");
+
+  const std::string calls = home("calls");
+  EXPECT_EQ(talk("strace -o " + calls +
+                     " -e trace=sendto,recvfrom,nanosleep,clock_nanosleep zeb -q update",
+                 {.answers = {answer + "ok\n"}}),
+            Outcome{});
+  EXPECT_EQ(read("f0") + read(format("f%d", count - 1)), "new\nnew\n");
+  const auto made = [&](std::string_view call) {
+    int number = 0;
+    for (const std::string_view line : split_lines(read(calls))) number += line.starts_with(call);
+    return number;
+  };
+  EXPECT_LT(made("sendto(") + made("recvfrom("), 40);
+  EXPECT_EQ(made("nanosleep(") + made("clock_nanosleep("), 0);
+}
+
+#ifndef __SANITIZE_ADDRESS__  // The sanitizer cannot start under a limit on memory.
+TEST_F(RemoteConversationTest, MemoryIsBoundedByOneFileNotByAllThatArrive) {
+  const std::string large(24'000'000, 'x');
+  std::string answer;
+  for (const char* name : {"a", "b", "c"}) answer += file_response("Updated", name, "1.1", large);
+  make_working_copy(remote_root(), {});
+  EXPECT_EQ(talk("ulimit -v 60000; zeb -q update", {.answers = {answer + "ok\n"}}), Outcome{});
+  EXPECT_EQ(file_status("c")->st_size, large.size());
+}
+#endif
+
 TEST_F(RemoteConversationTest, ATypedLogMessageOutlivesAFailedCommit) {
   make_working_copy(remote_root(), {{"a", "old\n"}});
   write("a", "new\n");

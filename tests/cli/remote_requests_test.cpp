@@ -59,9 +59,9 @@ TEST_F(RemoteRequestsTest, EveryCommandSendsItsOptionsItsFilesAndItsName) {
       {"editors -l", arguments({"-l"}) + name_a + "editors\n"},
       {"export -r rel mod", arguments({"mod"}) + root_top + "expand-modules\n" +
                                 arguments({"-N", "-r", "rel", "mod"}) + root_top + "export\n"},
-      {"history -w -l -a -X log -m mod -p dir -u you -t rel file",
-       arguments({"-a", "-l", "-w", "-X", "log", "-p", "dir", "-f", "file", "-m", "mod", "-n",
-                  "mod", "-t", "rel", "-u", "you", "-z", "+0000"}) +
+      {"history -w -l -a -X log -n one -m mod -m two -p dir -u you -t rel file",
+       arguments({"-a", "-l",  "-w", "-X",  "log", "-p",  "dir", "-f",  "file", "-m",   "mod",
+                  "-n", "one", "-n", "two", "-t",  "rel", "-u",  "you", "-z",   "+0000"}) +
            "history\n"},
       {"history -x MA -z EST " + date,
        sent_date + arguments({"-x", "MA", "-z", "EST"}) + "history\n"},

@@ -1,6 +1,7 @@
 #include "support/peer.h"
 
 #include <md5.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -251,7 +252,13 @@ Outcome RemoteTest::while_serving(const Script& script, const std::function<Outc
   Socket listener = listen_on(method_ == Method::server ? shell_port : auth_server_port_number());
   std::thread serving([&] {
     Peer peer(method_, script, heard);
-    for (int number; (number = ::accept4(listener.descriptor(), {}, {}, SOCK_CLOEXEC)) >= 0;) {
+    for (;;) {
+      sockaddr_in client{};
+      socklen_t size = sizeof client;
+      const int number = ::accept4(listener.descriptor(), reinterpret_cast<sockaddr*>(&client),
+                                   &size, SOCK_CLOEXEC);
+      if (number < 0) break;
+      heard.client_port = ntohs(client.sin_port);
       peer.serve(Socket(Descriptor(number)));
     }
   });

@@ -1,6 +1,7 @@
 // A scripted stand-in for a server, on loopback, and the fixture for commands that talk to it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct Transcript {
   std::string opening = {};   ///< Up to `valid-requests`.
   std::string requests = {};  ///< The rest.
   bool compressed_stream_ended = false;
+  std::uint16_t client_port = 0;  ///< Of the last connection.
 };
 
 /// The size line and the bytes.
