@@ -1,3 +1,4 @@
+#include "base/strings.h"
 #include "support/cli.h"
 
 namespace zeb {
@@ -60,6 +61,47 @@ TEST_F(GlobalOptions, NoCommandChangesAnythingUnderN) {
     EXPECT_THAT(outcome.out + outcome.err, HasSubstr(shows)) << command;
     EXPECT_EQ(snapshot(), before) << command;
   }
+}
+
+TEST_F(GlobalOptions, QuietOptionsLeaveOutOnlyWhatTheyExempt) {
+  struct Case {
+    const char* command;  // Run in the working copy `proj`, after "zeb", "zeb -q" or "zeb -Q".
+    const char* text;
+    bool under_q;
+    bool under_Q;
+  };
+  const Case cases[] = {
+      {"update", "Updating sub", false, false},
+      {"update", "? u", true, false},
+      {"status b", "Sticky Tag:\t\t(none)", true, false},
+      {"log u", "nothing known about u", true, false},
+      {"add u", "scheduling file `u' for addition", false, false},
+      {"add u", "use 'zeb commit' to add this file permanently", true, true},
+      {"remove a", "file `a' still in working directory", false, false},
+      {"remove a", "1 file exists; remove it first", true, true},
+      {"tag -F -b br a", "T a", true, false},
+  };
+  for (const auto& [command, text, under_q, under_Q] : cases) {
+    for (const auto& [global, shown] : {std::pair{"", true}, {" -q", under_q}, {" -Q", under_Q}}) {
+      ok("cp ZEB/Entries ../Entries");
+      const Outcome outcome = run(concat("zeb", global, " ", command));
+      EXPECT_EQ((outcome.out + outcome.err).find(text) != std::string::npos, shown)
+          << "zeb" << global << " " << command << "\n"
+          << outcome;
+      ok("cp ../Entries ZEB/Entries");
+    }
+  }
+}
+
+TEST_F(GlobalOptions, UnderQRtagPassesOverAFileWithoutRevisionsSilently) {
+  // With -f every file that has any revision has one to tag.
+  write(repo("proj/empty,v"), "head\t;\naccess;\nsymbols;\nlocks; strict;\n\n\ndesc\n@@\n");
+  EXPECT_EQ(run("zeb rtag -f one proj"),
+            (Outcome{1, "",
+                     "zeb rtag: Tagging proj\n"
+                     "zeb rtag: cannot find tag `head' in `$ZEBROOT/proj/empty,v'\n"
+                     "zeb rtag: Tagging proj/sub\n"}));
+  EXPECT_EQ(run("zeb -q rtag -f two proj"), Outcome{});
 }
 
 TEST_F(GlobalOptions, FilesPutInPlaceInOneStepAreTraced) {
