@@ -53,10 +53,9 @@ int rtag_delete(rcsnode& rcs, const TagOptions& options) {
 /// For a file that has no revision to tag.
 int pass_over(rcsnode& rcs, const TagOptions& options) {
   const int errors = options.attic_too ? rtag_delete(rcs, options) : 0;
-  if (options.source.force_tag_match) return errors;
-  if (!settings().quiet) {
-    error("cannot find tag `%s' in `%s'", c_str(options.source.tag, "head"), rcs.path.c_str());
-  }
+  // Only a reported miss counts as an error.
+  if (options.source.force_tag_match || settings().quiet) return errors;
+  error("cannot find tag `%s' in `%s'", c_str(options.source.tag, "head"), rcs.path.c_str());
   return 1;
 }
 

@@ -78,6 +78,7 @@ void Replacement::commit() {
 
 bool Replacement::try_commit() {
   if (!leftover_ || !finish()) return false;
+  trace("-> rename(%s,%s)\n", sibling_.c_str(), target_.c_str());
   if (settings().noexec) return true;
   const CriticalSection section;
   if (::rename(sibling_.c_str(), target_.c_str()) != 0) return false;
