@@ -14,9 +14,7 @@ TEST_F(CommitSafety, EditsAndCommitsWithoutAPauseLoseNothing) {
 }
 
 TEST_F(CommitSafety, EachCommandWritesAnRcsFileOnce) {
-  if (const Outcome trial = run("strace -o /dev/null true"); trial.status != 0) {
-    GTEST_SKIP() << "strace cannot trace here: " << trial.err;
-  }
+  if (const auto reason = why_untraceable()) GTEST_SKIP() << *reason;
   start_project({{"a", "0\n"}, {"b", "0\n"}, {"c", "0\n"}});
   // The RCS files that a command puts in place, once for each time it does.
   const auto written = [&](const std::string& command) {
@@ -80,11 +78,7 @@ TEST_F(RemoteCommitSafety, AnEditAfterTheFileWasSentIsKeptAndStillShows) {
 class InterruptedCommit : public CliTest {
  protected:
   void SetUp() override {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the faults would strike the sanitizers' own system calls";
-#endif
-    const Outcome trial = run("strace -o /dev/null -e inject=sync:error=EIO true");
-    if (trial.status != 0) GTEST_SKIP() << "strace cannot inject faults here: " << trial.err;
+    if (const auto reason = why_untraceable("-e inject=sync:error=EIO")) GTEST_SKIP() << *reason;
     start_project({{"back", "old\n"}, {"changed", "old\n"}, {"gone", "old\n"}, {"words", "old\n"}});
     ok("zeb -Q remove -f back && zeb commit -m m");
     ok("sed -i 's/^date\t2[0-9]*/date\t2002/' $ZEBROOT/proj/Attic/back,v");

@@ -133,10 +133,7 @@ TEST_F(RemoteConversationTest, TextHasTheHostsLineEndsAndBinaryFilesDoNot) {
 }
 
 TEST_F(RemoteConversationTest, ManyFilesCostNeitherACallOnTheSocketNorAWaitEach) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the leak checker does not work under strace";
-#endif
-  if (run("strace -o /dev/null true").status != 0) GTEST_SKIP() << "strace cannot trace here";
+  if (const auto reason = why_untraceable()) GTEST_SKIP() << *reason;
   constexpr int count = 300;
   std::map<std::string, std::string> files;
   std::string answer;

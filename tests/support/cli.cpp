@@ -17,6 +17,16 @@ CliTest::CliTest() {
   ::setenv("UBSAN_OPTIONS", "exitcode=99", 1);
 }
 
+std::optional<std::string> CliTest::why_untraceable(const std::string& options) const {
+#ifdef __SANITIZE_ADDRESS__
+  return "the sanitizers do not work under strace";
+#else
+  const Outcome trial = run(concat("strace -o /dev/null ", options, " true"));
+  if (trial.status != 0) return "strace cannot trace here: " + trial.err;
+  return std::nullopt;
+#endif
+}
+
 Outcome CliTest::run(const std::string& command, std::string_view input) const {
   write(scratch() + "/stdin", input);
   const std::string script =

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "support/scratch.h"
@@ -26,6 +27,10 @@ class CliTest : public ScratchTest {
 
   /// Runs a command that must end with status 1, and returns its standard error.
   std::string fails(const std::string& command, std::string_view input = "") const;
+
+  /// Why `strace` with these options cannot watch the program here, or nothing if it can. The
+  /// sanitizers' leak checker does not run under a tracer.
+  std::optional<std::string> why_untraceable(const std::string& options = "") const;
 
   /// Makes the repository and imports `files` as the module `proj` (vendor tag `vendor`, release
   /// tag `start`), dated long ago so that nothing has to wait for the clock.
