@@ -57,7 +57,8 @@ bool add_directory(const file_context& directory) {
   }
   if (isfile(admin_dir)) {
     error("%s/%s already exists", shown, admin_dir);
-    return true;
+    // A file of that name keeps the directory from becoming a working directory: an error.
+    return isdir(admin_dir);
   }
   const std::string path = join_path(directory.repository, directory.file);
   if (!provide_repository(directory, path, sticky)) return false;

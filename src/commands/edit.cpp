@@ -9,7 +9,6 @@
 #include "commands/watch.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
-#include "platform/leftover.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "platform/users.h"
@@ -124,10 +123,8 @@ void edit_fileproc(const file_context& file, const WatchActions& watches, Sync s
   record_notification('E', file, watches);
   xchmod(file.file, Access::writable);
   mkdir_if_needed(base_directory);
-  // Half a copy must not stay, or unedit would bring it back in place of the file.
-  Leftover unfinished = Leftover::file(base_copy(file.file));
+  // copy_file leaves no half copy, which unedit would bring back in place of the file.
   copy_file(file.file, base_copy(file.file), sync);
-  unfinished.keep();
   // The copy comes back with this time, which no later state of the file may share.
   if (const auto status = file_status(file.file)) note_recorded_stamp(status->st_mtime);
 }

@@ -12,7 +12,9 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "platform/leftover.h"
 #include "platform/paths.h"
+#include "platform/signals.h"
 
 namespace zeb {
 namespace {
@@ -143,7 +145,14 @@ void copy_file(const std::string& from, const std::string& to, Sync sync) {
   if (!opened) fatal(errno, "cannot open %s for copying", from.c_str());
   Source source(from, std::move(opened), "copying");
   const struct stat status = source.status();
-  File target = File::create(to, Mode::binary, status.st_mode & 0777);
+  // Half a copy must not stay where a backup or a base copy is looked for.
+  Leftover unfinished;
+  File target;
+  {
+    const CriticalSection section;
+    target = File::create(to, Mode::binary, status.st_mode & 0777);
+    if (target) unfinished = Leftover::file(to);
+  }
   if (!target) fatal(errno, "cannot create %s for copying", to.c_str());
 
   for (auto block = source.read(); !block.empty(); block = source.read()) {
@@ -154,6 +163,7 @@ void copy_file(const std::string& from, const std::string& to, Sync sync) {
     fatal(errno, "cannot fsync file %s after copying", to.c_str());
   }
   if (!target.close()) fatal(errno, "cannot close %s", to.c_str());
+  unfinished.keep();
   const std::array times = {status.st_atim, status.st_mtim};
   ::utimensat(AT_FDCWD, to.c_str(), times.data(), 0);
 }

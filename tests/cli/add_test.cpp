@@ -73,6 +73,9 @@ TEST_F(AddTest, FailsIfTheDirectoryCannotBeMade) {
   EXPECT_EQ(fails("zeb add one"), "zeb add: $ZEBROOT/proj/one is not a directory; one not added\n");
   EXPECT_EQ(fails("zeb add two"), "zeb add: cannot mkdir $ZEBROOT/proj/two: File exists\n");
   EXPECT_FALSE(exists("one/ZEB") || exists("two/ZEB"));
+  ok("mkdir three; echo mine >three/ZEB");
+  EXPECT_EQ(fails("zeb add three"), "zeb add: three/ZEB already exists\n");
+  EXPECT_FALSE(exists(repo("proj/three")));
 }
 
 TEST_F(AddTest, TakesBackARemoval) {

@@ -162,5 +162,71 @@ TEST_F(InterruptedCommit, ACaughtSignalLeavesNoLitter) {
   expect_clean_ends({"write", "/^rename", "/^mkdir", "/^unlink"}, "signal=TERM");
 }
 
+/// Updates a working copy that has an edit to merge, a changed file and a new one to receive,
+/// again and again, each time with one more system call of a kind struck.
+class InterruptedUpdate : public CliTest {
+ protected:
+  void SetUp() override {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the faults would strike the sanitizers' own system calls";
+#endif
+    const Outcome trial = run("strace -o /dev/null -e inject=sync:error=EIO true");
+    if (trial.status != 0) GTEST_SKIP() << "strace cannot inject faults here: " << trial.err;
+    start_project({{"mine", "1\n2\n3\n"}, {"theirs", "old\n"}});
+    ok("cd .. && zeb -Q checkout -d other proj && cd other && sed -i s/1/one/ mine &&"
+       "echo new >theirs && echo born >born && zeb -Q add born && zeb -Q commit -m m");
+    ok("sed -i s/3/three/ mine");
+    cd(scratch());
+    ok("mkdir saved && cp -pR repo work saved");
+  }
+
+  /// Each file as it may be after any fault, then as the next update must leave it.
+  void expect_whole(int status) const {
+    const std::string mine = read("work/proj/mine");
+    EXPECT_TRUE(mine == "1\n2\nthree\n" || mine == "one\n2\nthree\n") << mine;
+    const std::string files = ok("cd work/proj && cat born theirs 2>/dev/null; true");
+    EXPECT_TRUE(files == "old\n" || files == "born\nold\n" || files == "born\nnew\n") << files;
+    const std::string backup = "work/proj/.#mine.1.1.1.1";
+    if (exists(backup)) {
+      EXPECT_EQ(read(backup), "1\n2\nthree\n");
+    }
+    if (status == 0) {
+      EXPECT_EQ(files + mine, "born\nnew\none\n2\nthree\n");
+    }
+    ok("cd work/proj && zeb -Q update");
+    EXPECT_EQ(ok("cd work/proj && cat born theirs mine"), "born\nnew\none\n2\nthree\n");
+  }
+
+  /// Strikes each call of this kind in turn.
+  void strike(const char* call, const char* fault) {
+    int n = 1;
+    for (;; ++n) {
+      SCOPED_TRACE(format("%s number %d", call, n));
+      const Outcome outcome =
+          run(format("rm -rf repo work tmp/* && cp -pR saved/* . && cd work/proj && "
+                     "strace -o ../trace -e trace=%s -e inject=%s:%s:when=%d zeb -q update",
+                     call, call, fault, n));
+      const std::string trace = read("work/trace");
+      if (trace.find("INJECTED") == std::string::npos &&
+          trace.find("--- SIGTERM") == std::string::npos) {
+        break;
+      }
+      TearDown();
+      expect_whole(outcome.status);
+    }
+    EXPECT_GT(n, 1) << "no fault reached " << call;
+  }
+};
+
+TEST_F(InterruptedUpdate, AFullDiskLosesNoLocalEditAndLeavesNoLitter) {
+  strike("write", "error=ENOSPC");
+  strike("fsync", "error=EIO");
+}
+
+TEST_F(InterruptedUpdate, ACaughtSignalLosesNoLocalEditAndLeavesNoLitter) {
+  strike("write", "signal=TERM");
+  strike("/^rename", "signal=TERM");
+}
+
 }  // namespace
 }  // namespace zeb

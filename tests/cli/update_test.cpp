@@ -85,6 +85,16 @@ TEST_F(Update, AFatalErrorLeavesTheWorkingFileInPlace) {
   EXPECT_EQ(ok("cat f; ls -A . ZEB | xargs"), "old\n.: ZEB f ZEB: Entries Repository Root\n");
 }
 
+TEST_F(Update, AFullDiskLeavesNoHalfBackupBeside) {
+  start_two_copies({{"f", "old\n"}});
+  colleague_commits("echo new >>f");
+  const std::string mine(100'000, 'x');
+  write("f", mine + "\n");
+  EXPECT_THAT(fails("trap '' XFSZ; ulimit -f 16; zeb -Q update"), HasSubstr("for copying"));
+  EXPECT_EQ(ok("ls -A | xargs"), "ZEB f\n");
+  EXPECT_TRUE(read("f") == mine + "\n");
+}
+
 TEST_F(Update, AFileThatIsNoRcsFileIsNeverTakenForOneThatIsGone) {
   start_project({{"f", "mine\n"}});
   ok("echo edited >f; chmod u+w $ZEBROOT/proj/f,v; : >$ZEBROOT/proj/f,v");
