@@ -167,11 +167,7 @@ TEST_F(InterruptedCommit, ACaughtSignalLeavesNoLitter) {
 class InterruptedUpdate : public CliTest {
  protected:
   void SetUp() override {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the faults would strike the sanitizers' own system calls";
-#endif
-    const Outcome trial = run("strace -o /dev/null -e inject=sync:error=EIO true");
-    if (trial.status != 0) GTEST_SKIP() << "strace cannot inject faults here: " << trial.err;
+    if (const auto reason = why_untraceable("-e inject=sync:error=EIO")) GTEST_SKIP() << *reason;
     start_project({{"mine", "1\n2\n3\n"}, {"theirs", "old\n"}});
     ok("cd .. && zeb -Q checkout -d other proj && cd other && sed -i s/1/one/ mine &&"
        "echo new >theirs && echo born >born && zeb -Q add born && zeb -Q commit -m m");
