@@ -60,6 +60,13 @@ bool leads_astray(const Module& module, const ModuleRequest& request) {
   return writes_files(request) && definition.module_dir && climbs(*definition.module_dir);
 }
 
+/// A part wanted within an alias or a module of `&` parts stands for the whole module, so a loop
+/// through it is one through that module, whatever the part's name.
+std::string loop_name(const Module& module) {
+  const bool narrowed = !module.definition.alias && !module.definition.words.empty();
+  return !module.wanted || narrowed ? module.name : module.name.substr(0, module.name.find('/'));
+}
+
 void report_loop(const std::string& name) {
   error("module `%s' in modules file contains infinite loop", name.c_str());
 }
@@ -164,12 +171,13 @@ int Modules::do_module(const std::string& name, const ModuleRequest& request) {
     error("module `%s' leads out of its directory - ignored", module->name.c_str());
     return 1;
   }
-  if (!expanding_.addnode(module->name)) {
+  const std::string expanding = loop_name(*module);
+  if (!expanding_.addnode(expanding)) {
     report_loop(module->name);
     return 1;
   }
   const int errors = expand(*module, request);
-  expanding_.delnode(module->name);
+  expanding_.delnode(expanding);
   return errors == 0 && request.run_programs ? run_program(module->definition, request) : errors;
 }
 

@@ -15,6 +15,7 @@ void fuzz_comparison(std::string_view input);
 void fuzz_compression(std::string_view input);
 void fuzz_dates(std::string_view input);
 void fuzz_entries(std::string_view input);
+void fuzz_file_attributes(std::string_view input);
 void fuzz_history(std::string_view input);
 void fuzz_modules(std::string_view input);
 void fuzz_rcs_edits(std::string_view input);
@@ -31,6 +32,7 @@ inline constexpr auto fuzz_targets = std::to_array<FuzzTarget>({
     {"compression", fuzz_compression},
     {"dates", fuzz_dates},
     {"entries", fuzz_entries},
+    {"file_attributes", fuzz_file_attributes},
     {"history", fuzz_history},
     {"modules", fuzz_modules},
     {"rcs_edits", fuzz_rcs_edits},
