@@ -17,7 +17,8 @@ CliTest::CliTest() {
   ::setenv("UBSAN_OPTIONS", "exitcode=99", 1);
 }
 
-std::optional<std::string> CliTest::why_untraceable(const std::string& options) const {
+std::optional<std::string> CliTest::why_untraceable(
+    [[maybe_unused]] const std::string& options) const {
 #ifdef __SANITIZE_ADDRESS__
   return "the sanitizers do not work under strace";
 #else
