@@ -25,6 +25,8 @@ int numdots(std::string_view number) {
   return static_cast<int>(std::count(number.begin(), number.end(), '.'));
 }
 
+std::string_view first_field(std::string_view number) { return take_field(number); }
+
 int compare_revnums(std::string_view a, std::string_view b) {
   int order = 0;
   do {

@@ -11,6 +11,9 @@ namespace zeb {
 
 int numdots(std::string_view number);
 
+/// The digits of the first field without leading zeros, of any size; "0" if it has none.
+std::string_view first_field(std::string_view number);
+
 /// Negative, zero or positive as `a` is lower than, equal to or higher than `b`. Only the fields
 /// that both have are compared, so 1.2 equals 1.2.2.1.
 int compare_revnums(std::string_view a, std::string_view b);

@@ -18,11 +18,6 @@
 namespace zeb {
 namespace {
 
-/// The first field of a revision number, without leading zeros; empty if there is none.
-std::string_view major_of(std::string_view version) {
-  return trim_left(take_while(version, is_digit), "0");
-}
-
 /// In memory. A commit on the trunk makes the trunk the default branch again.
 bool lock_RCS(rcsnode& rcs, const MaybeString& revision) {
   if (is_for_trunk(revision)) {
@@ -115,7 +110,7 @@ bool checkaddfile(file_context& file, commit_item& item, const std::string& majo
     item.revision = RCS_whatbranch(rcs, *branch);
   } else if (!item.revision) {
     // A file that comes back may have been further than any that are left.
-    const std::string_view head_major = major_of(c_str(rcs.head));
+    const std::string_view head_major = first_field(c_str(rcs.head));
     item.revision = compare_revnums(head_major, major) > 0 ? std::string(head_major) : major;
   }
   if (item.revision && (!rcs.head || lock_RCS(rcs, item.revision))) return true;
@@ -214,7 +209,7 @@ bool remove_file(file_context& file, const MaybeString& tag, const std::string& 
 std::string findmaxrev(const Entries& entries) {
   std::string highest = "1";
   for (const auto& [name, entry] : entries.all()) {
-    const std::string_view major = major_of(entry.version);
+    const std::string_view major = first_field(entry.version);
     if (compare_revnums(major, highest) > 0) highest = major;
   }
   return highest;
