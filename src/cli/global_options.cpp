@@ -83,9 +83,13 @@ void read_environment(Settings& settings) {
   if (environment("ZEBREAD")) settings.zebwrite = false;
 }
 
-/// Must be known before the options are read, since `~/.zebrc` adds to them.
+constexpr const char* global_letters = "+Qqrwtnlvb:T:e:d:Hfz:s:xa";
+
+/// Must be known before the options are read, since `~/.zebrc` adds to them. The look knows which
+/// options take a value, so that an `f` in a value (`-d/srv/ref`) is not taken for the option.
 bool declines_zebrc(const Arguments& words) {
-  OptionParser parser(words, "+f", nullptr, OptionParser::Complaints::suppressed);
+  OptionParser parser(words, global_letters, long_options.data(),
+                      OptionParser::Complaints::suppressed);
   while (const int letter = parser.next()) {
     if (letter == 'f') return true;
   }
@@ -137,7 +141,7 @@ Invocation parse_global_options(Arguments words) {
 
   Invocation invocation;
   invocation.export_tmpdir = !environment("TMPDIR");
-  OptionParser parser(std::move(words), "+Qqrwtnlvb:T:e:d:Hfz:s:xa", long_options.data());
+  OptionParser parser(std::move(words), global_letters, long_options.data());
   while (const int code = parser.next()) {
     if (code == 'v') {
       zeb_output(concat(version_string, config_string, version_notes));

@@ -75,8 +75,19 @@ TEST_F(Startup, DefaultOptionsComeFromTheHomeDirectory) {
   EXPECT_THAT(usual.out, HasSubstr("Existing Tags"));
   EXPECT_EQ(usual.err, "");
   EXPECT_EQ(run("zeb -f status").err, "zeb status: Examining .\n");
-  // The first look at the options ends at the root, so only the command's line is left out.
-  EXPECT_EQ(run("zeb -d $ZEBROOT -f status"), (Outcome{0, ok("zeb -f status"), ""}));
+  EXPECT_EQ(run("zeb -d $ZEBROOT -f status").err, "zeb status: Examining .\n");
+}
+
+TEST_F(Startup, OnlyARealOptionFDeclinesTheDefaultOptions) {
+  start_project({{"a", "one\n"}});
+  write(home(".zebrc"), "zeb -q\n");
+  ok("mkdir $ZEBROOT/../ref && cp -R $ZEBROOT/. $ZEBROOT/../ref");
+  for (const char* command : {"zeb -d$ZEBROOT/../ref status", "zeb -sfoo=1 status",
+                              "zeb --allow-root=/ref status", "zeb -e ef status"}) {
+    EXPECT_EQ(run(command).err, "") << command;
+  }
+  EXPECT_EQ(run("zeb -nf status").err, "zeb status: Examining .\n");
+  EXPECT_EQ(run("zeb -s x=1 -f status").err, "zeb status: Examining .\n");
 }
 
 TEST_F(Startup, ASignalEndsTheCommandAndReleasesItsLocks) {
