@@ -115,8 +115,10 @@ DateToken take_word(std::string_view& text) {
 }
 
 DateToken take_number(std::string_view& text, DateToken::Kind kind, std::int64_t sign) {
-  const auto value = parse_number<std::int32_t>(take_while(text, is_digit));
-  return value ? DateToken{kind, sign * *value} : DateToken{unusable};
+  const std::string_view digits = take_while(text, is_digit);
+  const auto value = parse_number<std::int32_t>(digits);
+  return value ? DateToken{kind, sign * *value, static_cast<int>(digits.size())}
+               : DateToken{unusable};
 }
 
 /// Comments nest, and one that is never closed takes the rest.

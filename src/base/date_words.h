@@ -28,6 +28,7 @@ struct DateToken {
 
   Kind kind;
   std::int64_t value = 0;  ///< Never beyond the range of a 32-bit integer.
+  int digits = 0;          ///< How many a number was written with.
 };
 
 std::vector<DateToken> date_tokens(std::string_view text);

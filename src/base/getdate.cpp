@@ -38,6 +38,7 @@ struct DateItems {
   Number weekday = 0, ordinal = 0;
   Number relative_seconds = 0, relative_months = 0;
   int times = 0, zones = 0, dates = 0, weekdays = 0, relatives = 0;
+  bool date_without_year = false;  ///< The date gave a month and a day only.
 };
 
 /// Where an item could end or go on, it goes on.
@@ -122,22 +123,27 @@ class DateParser {
     return set_zone(value(0), daylight ? Daylight::on : Daylight::off);
   }
 
+  /// A month and a day, in the year that the items have so far.
+  bool set_day_of_year(Number month, Number day) {
+    items_.date_without_year = true;
+    return set_date(items_.civil.year, month, day);
+  }
+
   bool date_item() {
-    const Number year = items_.civil.year;
     if (take({number, slash, number, slash, number})) return set_date(value(4), value(0), value(2));
-    if (take({number, slash, number})) return set_date(year, value(0), value(2));
+    if (take({number, slash, number})) return set_day_of_year(value(0), value(2));
     if (take({number, signed_number, signed_number})) {
       return set_date(value(0), -value(1), -value(2));
     }
     if (take({number, month, signed_number})) return set_date(-value(2), value(1), value(0));
     if (take({month, number, comma, number})) return set_date(value(3), value(0), value(1));
-    if (take({month, number})) return set_date(year, value(0), value(1));
+    if (take({month, number})) return set_day_of_year(value(0), value(1));
     const bool time_follows =
         sees({number, month, number, colon}) || sees({number, month, number, meridian});
     if (!time_follows && take({number, month, number})) {
       return set_date(value(2), value(1), value(0));
     }
-    return take({number, month}) && set_date(year, value(1), value(0));
+    return take({number, month}) && set_day_of_year(value(1), value(0));
   }
 
   bool weekday_item() {
@@ -176,8 +182,13 @@ class DateParser {
   bool number_item() {
     if (!take({number})) return false;
     const Number n = value(0);
-    if (items_.times > 0 && items_.dates > 0 && items_.relatives == 0) {
+    // Four digits after a month and day, before any time of day, are that date's year
+    // ("Feb 29 2000"), not the time 20:00.
+    const bool year_of_date =
+        items_.date_without_year && items_.times == 0 && taken_.front().digits == 4;
+    if (year_of_date || (items_.times > 0 && items_.dates > 0 && items_.relatives == 0)) {
       items_.civil.year = n;
+      items_.date_without_year = false;
       return true;
     }
     if (n > 10000) return set_date(n / 10000, n / 100 % 100, n % 100);
