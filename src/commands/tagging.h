@@ -23,6 +23,9 @@ struct TagOptions {
   bool check_uptodate = false;  ///< -c, for tag.
   bool attic_too = false;       ///< -a, for rtag.
   bool run_module_prog = true;  ///< Cleared by -n, for rtag.
+  /// For rtag: a branch (or trunk) number given to -r is bound as it stands, not its newest
+  /// revision, unless -b asks for a new branch there.
+  bool binds_branch_numbers = false;
 
   bool names_source() const { return source.tag || source.date; }
 };
@@ -47,8 +50,13 @@ struct TagCallbacks {
 /// directory under its write lock. Returns an error count.
 int tag_files(const TagOptions& options, WalkOptions walk, const TagCallbacks& callbacks);
 
-/// What the tag is to hold for `revision`: that number, or a new branch there. Nothing if the tag
-/// holds it already or, after a warning, if it holds another and may not move.
+/// What -r or -D select in the file, or its head without them: the revision that the taginfo
+/// filters are told of, and for rtag the one that is tagged. Nothing if there is none, unless -f
+/// supplies the head.
+MaybeString selected_revision(const file_context& file, const TagOptions& options);
+
+/// What the tag is to hold for `revision`: that number, or with -b a new branch there. Nothing if
+/// the tag holds it already or, after a warning, if it holds another and may not move.
 MaybeString choose_binding(const file_context& file, const std::string& revision,
                            const TagOptions& options);
 

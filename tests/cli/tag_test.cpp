@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "support/cli.h"
 
 namespace zeb {
@@ -69,6 +71,35 @@ TEST_F(Tag, RefusesFaultyCommandLines) {
            {"zeb rtag T nothing", "cannot find module `nothing' - ignored"},
        }) {
     EXPECT_THAT(fails(command), HasSubstr(complaint));
+  }
+}
+
+TEST_F(Tag, ANumberMovesATagOnlyWhenForcedAndOnlyToWhatTheFileHas) {
+  ok("zeb -Q tag -r start REL");
+  set_taginfo("echo \"$@\"");
+  // Each command, what it prints (the filter's line first) and where `REL` is on `a` after it.
+  for (const auto& [command, out, on_a] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"rtag -f -r 1.7 REL proj/a",
+            "REL add $ZEBROOT/proj\n"
+            "W proj/a : REL already exists on version 1.1.1.1 : NOT MOVING tag to version 1.2\n",
+            "1.1.1.1"},
+           {"rtag -F -f -r 1.7 REL proj/a", "REL mov $ZEBROOT/proj a 1.2\n", "1.2"},
+           {"rtag -r 1.1.1 REL proj/a",
+            "REL add $ZEBROOT/proj\n"
+            "W proj/a : REL already exists on version 1.2 : NOT MOVING tag to branch 1.1.1\n",
+            "1.2"},
+           {"rtag -F -r 1.1.1 REL proj/a", "REL mov $ZEBROOT/proj a 1.1.1\n", "1.1.1"},
+           {"rtag -r 1.1.1 REL proj/a", "REL add $ZEBROOT/proj\n", "1.1.1"},
+           {"tag -f -r 1.7 REL a",
+            "REL add $ZEBROOT/proj\n"
+            "W a : REL already exists on branch 1.1.1.1 : NOT MOVING tag to version 1.2\n",
+            "1.1.1"},
+           {"tag -F -f -r 1.5.2 REL a", "REL mov $ZEBROOT/proj a 1.2\n", "1.2"},
+           {"rtag -F -f -r 1.5.2 REL proj/a", "REL mov $ZEBROOT/proj\n", "1.2"},
+       }) {
+    EXPECT_EQ(ok("zeb -Q " + command), out) << command;
+    EXPECT_EQ(number("REL", "a"), on_a) << command;
   }
 }
 
