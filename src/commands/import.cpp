@@ -12,6 +12,7 @@
 #include "client/client.h"
 #include "commands/commands.h"
 #include "commands/shared.h"
+#include "commands/tagging.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "rcs/keywords.h"
@@ -39,6 +40,7 @@ void take_operands(const Arguments& words, ImportOptions& options) {
   if (words.size() < 3) usage(import_usage);
   for (auto tag = words.begin() + 1; tag != words.end(); ++tag) {
     RCS_check_tag(*tag);
+    refuse_reserved_tag(*tag);
     if (std::find(words.begin() + 1, tag, *tag) != tag) {
       fatal("tag `%s' was specified more than once", tag->c_str());
     }

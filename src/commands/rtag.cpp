@@ -122,6 +122,8 @@ class ModuleTagger {
 
 int rtag(const Arguments& args) {
   TagOptions options = parse_tag_options(args, "+FanfQqlRdbr:D:", rtag_usage, 1);
+  // Without a working copy there is no revision that a file is based on.
+  if (options.source.tag == "BASE") fatal("-r BASE needs a working copy");
   if (root().is_remote()) return request_rtag(options);
   options.binds_branch_numbers = true;
 

@@ -8,7 +8,9 @@
 #include "base/output.h"
 #include "base/revnum.h"
 #include "commands/shared.h"
+#include "rcs/edits.h"
 #include "repository/admin_files.h"
+#include "workdir/version.h"
 
 namespace zeb {
 namespace {
@@ -22,7 +24,8 @@ bool holds_already(rcsnode& rcs, const std::string& binding, const TagOptions& o
 /// The revision that the filters are told of, if the file's tag is going to change.
 MaybeString revision_to_report(const file_context& file, const TagOptions& options) {
   MaybeString revision = selected_revision(file, options);
-  if (!revision) return std::nullopt;
+  // An entry of a file that is added or removed and not committed names no revision.
+  if (!revision || *revision == "0" || revision->starts_with('-')) return std::nullopt;
   rcsnode& rcs = *file.rcs;
   const bool changes = RCS_gettag(rcs, options.symtag)
                            ? options.force_tag_move && !holds_already(rcs, *revision, options)
@@ -95,7 +98,14 @@ TagOptions parse_tag_options(const Arguments& args, const char* letters,
   if (options.source.tag && options.source.date) fatal("-r and -D options are mutually exclusive");
   if (options.delete_flag && options.branch_mode) error("warning: -b ignored with -d options");
   RCS_check_tag(options.symtag);
+  refuse_reserved_tag(options.symtag, options.delete_flag);
   return options;
+}
+
+void refuse_reserved_tag(const std::string& tag, bool deleting) {
+  if (is_reserved_tag(tag)) {
+    fatal("Attempt to %s reserved tag name %s", deleting ? "delete" : "add", tag.c_str());
+  }
 }
 
 void send_tag_options(Client& client, const TagOptions& options) {
@@ -128,6 +138,10 @@ MaybeString selected_revision(const file_context& file, const TagOptions& option
   if (!file.rcs) return std::nullopt;
   rcsnode& rcs = *file.rcs;
   const RevisionQuery& source = options.source;
+  if (source.tag == "BASE") {
+    const MaybeString base = Version_TS(file, {}).entry_version;
+    return base || source.force_tag_match ? base : RCS_head(rcs);
+  }
   MaybeString revision = RCS_getversion(rcs, source);
   if (revision && source.tag && starts_with_digit(*source.tag) && options.binds_branch_numbers &&
       !options.branch_mode) {

@@ -1,4 +1,5 @@
-// What tag and rtag share: their options, their two walks, and the binding of a tag.
+// What tag and rtag share: their options, their two walks, and the binding of a tag; and the
+// refusal of a reserved name, which import shares too.
 #pragma once
 
 #include <functional>
@@ -34,6 +35,9 @@ struct TagOptions {
 TagOptions parse_tag_options(const Arguments& args, const char* letters,
                              std::string_view usage_text, std::size_t least_names);
 
+/// Ends the program if `tag` is a reserved name, which is never bound to nor taken off a file.
+void refuse_reserved_tag(const std::string& tag, bool deleting = false);
+
 /// Sends the options and the tag.
 void send_tag_options(Client& client, const TagOptions& options);
 
@@ -51,8 +55,8 @@ struct TagCallbacks {
 int tag_files(const TagOptions& options, WalkOptions walk, const TagCallbacks& callbacks);
 
 /// What -r or -D select in the file, or its head without them: the revision that the taginfo
-/// filters are told of, and for rtag the one that is tagged. Nothing if there is none, unless -f
-/// supplies the head.
+/// filters are told of, and for rtag the one that is tagged. With `-r BASE`, the revision in the
+/// file's entry. Nothing if there is none, unless -f supplies the head.
 MaybeString selected_revision(const file_context& file, const TagOptions& options);
 
 /// What the tag is to hold for `revision`: that number, or with -b a new branch there. Nothing if

@@ -65,7 +65,12 @@ TEST_F(Tag, RefusesFaultyCommandLines) {
            {"zeb tag -q T", "-q or -Q must be specified before \"tag\""},
            {"zeb tag -r start -D now T", "-r and -D options are mutually exclusive"},
            {"zeb tag a.b", "must not contain the characters"},
-           {"zeb tag BASE a", "failed to set tag BASE to revision 1.2 in $ZEBROOT/proj/a,v"},
+           {"zeb tag BASE a", "Attempt to add reserved tag name BASE"},
+           {"zeb tag HEAD a", "Attempt to add reserved tag name HEAD"},
+           {"zeb tag -d HEAD", "Attempt to delete reserved tag name HEAD"},
+           {"zeb rtag -F HEAD proj", "Attempt to add reserved tag name HEAD"},
+           {"zeb rtag -d BASE proj", "Attempt to delete reserved tag name BASE"},
+           {"zeb rtag -f -r BASE T proj", "-r BASE needs a working copy"},
            {"zeb tag -r none T", "no such tag none"},
            {"zeb rtag -r none T proj", "no such tag none"},
            {"zeb rtag T nothing", "cannot find module `nothing' - ignored"},
@@ -101,6 +106,19 @@ TEST_F(Tag, ANumberMovesATagOnlyWhenForcedAndOnlyToWhatTheFileHas) {
     EXPECT_EQ(ok("zeb -Q " + command), out) << command;
     EXPECT_EQ(number("REL", "a"), on_a) << command;
   }
+}
+
+TEST_F(Tag, RevisionBaseIsTheOneInEachEntry) {
+  ok("zeb -Q update -r start a");
+  set_taginfo("echo \"$@\"");
+  EXPECT_EQ(ok("zeb -Q tag -r BASE T"),
+            "T add $ZEBROOT/proj a 1.1.1.1\nT add $ZEBROOT/proj/sub b 1.1.1.1\n");
+  EXPECT_EQ(number("T", "a"), "1.1.1.1");
+  ok("zeb -Q remove -f sub/b");
+  EXPECT_EQ(run("zeb tag -F -r BASE U sub/b"),
+            (Outcome{0, "U mov $ZEBROOT/proj/sub\n",
+                     "zeb tag: skipping removed but un-commited file `b'\n"}));
+  EXPECT_EQ(number("U", "sub/b"), "");
 }
 
 TEST_F(Tag, RemembersAValidTagByReplacingTheWholeList) {
