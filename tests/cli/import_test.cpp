@@ -61,8 +61,8 @@ TEST_F(Import, OptionsChooseBranchDateAndKeywordMode) {
   EXPECT_EQ(ok("zeb -Q import -d -b 1.1.3 -W \"*.png -k 'b'\" -m m one V R"), "");
   EXPECT_THAT(read(repo("one/text,v")), HasSubstr("\n1.1.3.1\ndate     99.12.31.23.59.58;"));
   EXPECT_THAT(read(repo("one/logo.png,v")), HasSubstr("\nexpand   @b@;"));
-  EXPECT_EQ(sorted("zeb import -ko -I '*.png' -m m $ZEBROOT/a/b V R"),
-            "I $ZEBROOT/a/b/logo.png\nN $ZEBROOT/a/b/text\nNo conflicts created by this import\n");
+  EXPECT_EQ(sorted("zeb import -ko -I '*.png' -m m a/b V R"),
+            "I a/b/logo.png\nN a/b/text\nNo conflicts created by this import\n");
   EXPECT_THAT(read(repo("a/b/text,v")), HasSubstr("\nexpand   @o@;"));
 }
 
@@ -79,11 +79,18 @@ TEST_F(Import, FaultyArgumentsChangeNothing) {
       {"proj/Attic V R", "cannot import into proj/Attic: the name is reserved"},
       {"proj V HEAD", "Attempt to add reserved tag name HEAD"},
       {"proj BASE R", "Attempt to add reserved tag name BASE"},
+      {"../proj V R", "cannot import into ../proj: the name climbs with `..'"},
+      {"proj/../../proj V R", "the name climbs with `..'"},
+      {"$SCRATCH/proj V R", "the name is absolute, not relative to the root"},
+      {"'' V R", "cannot import into : the name is that of the repository's top directory"},
+      {"./ V R", "the name is that of the repository's top directory"},
   };
   for (const auto& [arguments, message] : refusals) {
     EXPECT_THAT(fails("zeb import -m m " + arguments), HasSubstr(message));
   }
   EXPECT_FALSE(exists(repo("proj")));
+  EXPECT_FALSE(exists(scratch() + "/proj"));
+  EXPECT_FALSE(exists(repo("a,v")));
 }
 
 TEST_F(Import, AReservedTagIsRefusedInAModuleThatExists) {
