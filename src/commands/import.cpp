@@ -12,6 +12,7 @@
 #include "client/client.h"
 #include "commands/commands.h"
 #include "commands/shared.h"
+#include "commands/tagging.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "rcs/keywords.h"
@@ -39,22 +40,33 @@ void take_operands(const Arguments& words, ImportOptions& options) {
   if (words.size() < 3) usage(import_usage);
   for (auto tag = words.begin() + 1; tag != words.end(); ++tag) {
     RCS_check_tag(*tag);
+    refuse_reserved_tag(*tag);
     if (std::find(words.begin() + 1, tag, *tag) != tag) {
       fatal("tag `%s' was specified more than once", tag->c_str());
     }
   }
   options.module = words[0];
-  options.repository = isabsolute(words[0]) ? words[0] : concat(root().directory, '/', words[0]);
+  options.repository = concat(root().directory, '/', words[0]);
   options.vendor.tag = words[1];
   options.vendor.release_tags.assign(words.begin() + 2, words.end());
 }
 
+/// The directory must lie below the root, so that nothing is written elsewhere or among the
+/// repository's own directories at its top.
+const char* destination_objection(const std::string& directory) {
+  if (isabsolute(directory)) return "the name is absolute, not relative to the root";
+  const Arguments names = path_components(directory);
+  if (names.empty()) return "the name is that of the repository's top directory";
+  for (const std::string& name : names) {
+    if (name == "..") return "the name climbs with `..'";
+    if (const char* objection = name_objection(name, Kind::directory)) return objection;
+  }
+  return nullptr;
+}
+
 void check_destination(const ImportOptions& options) {
-  const std::string_view below_root = path_below(options.repository, root().directory).value_or("");
-  for (const std::string_view name : split(below_root, '/')) {
-    if (const char* objection = name_objection(name, Kind::directory)) {
-      fatal("cannot import into %s: %s", options.module.c_str(), objection);
-    }
+  if (const char* objection = destination_objection(options.module)) {
+    fatal("cannot import into %s: %s", options.module.c_str(), objection);
   }
 }
 

@@ -65,14 +65,9 @@ int rtag_fileproc(const file_context& file, const TagOptions& options) {
   const bool removed = options.attic_too && !options.names_source() && rcs.in_attic;
   if (options.delete_flag || removed) return rtag_delete(rcs, options);
 
-  const MaybeString revision = RCS_getversion(rcs, options.source);
+  const MaybeString revision = selected_revision(file, options);
   if (!revision) return pass_over(rcs, options);
-
-  // The number of a branch stands for the branch, not for its tip.
-  const MaybeString& source = options.source.tag;
-  const bool by_number =
-      source && starts_with_digit(*source) && source != revision && !options.branch_mode;
-  const MaybeString binding = by_number ? source : choose_binding(file, *revision, options);
+  const MaybeString binding = choose_binding(file, *revision, options);
   if (!binding) return 0;
   if (!RCS_settag(rcs, options.symtag, binding)) {
     fatal("failed to set tag `%s' to revision `%s' in `%s'", options.symtag.c_str(),
@@ -126,8 +121,11 @@ class ModuleTagger {
 }  // namespace
 
 int rtag(const Arguments& args) {
-  const TagOptions options = parse_tag_options(args, "+FanfQqlRdbr:D:", rtag_usage, 1);
+  TagOptions options = parse_tag_options(args, "+FanfQqlRdbr:D:", rtag_usage, 1);
+  // Without a working copy there is no revision that a file is based on.
+  if (options.source.tag == "BASE") fatal("-r BASE needs a working copy");
   if (root().is_remote()) return request_rtag(options);
+  options.binds_branch_numbers = true;
 
   ModuleTagger tagger(options);
   int errors = 0;

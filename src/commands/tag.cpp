@@ -81,7 +81,7 @@ bool can_be_tagged(const file_context& file, const std::string& revision) {
 
 MaybeString revision_to_tag(const file_context& file, const TagOptions& options) {
   if (!options.names_source()) return Version_TS(file, {.force_tag_match = false}).entry_version;
-  return file.rcs ? RCS_getversion(*file.rcs, options.source) : std::nullopt;
+  return selected_revision(file, options);
 }
 
 int tag_fileproc(const file_context& file, const TagOptions& options) {

@@ -6,18 +6,30 @@
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/output.h"
+#include "base/revnum.h"
 #include "commands/shared.h"
+#include "rcs/edits.h"
 #include "repository/admin_files.h"
+#include "workdir/version.h"
 
 namespace zeb {
 namespace {
 
+/// Whether the tag holds `binding` as it stands. A branch tag never counts under -b, since that
+/// makes a new branch.
+bool holds_already(rcsnode& rcs, const std::string& binding, const TagOptions& options) {
+  return !options.branch_mode && translate_symtag(rcs, options.symtag) == binding;
+}
+
 /// The revision that the filters are told of, if the file's tag is going to change.
-MaybeString revision_to_report(rcsnode& rcs, const TagOptions& options) {
-  MaybeString revision = RCS_getversion(rcs, options.source);
-  if (!revision) return std::nullopt;
-  const MaybeString tagged = RCS_gettag(rcs, options.symtag);
-  const bool changes = tagged ? options.force_tag_move && tagged != revision : !options.delete_flag;
+MaybeString revision_to_report(const file_context& file, const TagOptions& options) {
+  MaybeString revision = selected_revision(file, options);
+  // An entry of a file that is added or removed and not committed names no revision.
+  if (!revision || *revision == "0" || revision->starts_with('-')) return std::nullopt;
+  rcsnode& rcs = *file.rcs;
+  const bool changes = RCS_gettag(rcs, options.symtag)
+                           ? options.force_tag_move && !holds_already(rcs, *revision, options)
+                           : !options.delete_flag;
   if (!changes) revision.reset();
   return revision;
 }
@@ -43,7 +55,7 @@ void check_tagging(const TagOptions& options, const WalkOptions& walk,
   const auto check_fileproc = [&](file_context& file) {
     if (callbacks.refuses && callbacks.refuses(file)) return 1;
     if (!reported) reported.emplace();
-    if (const auto revision = file.rcs ? revision_to_report(*file.rcs, options) : std::nullopt) {
+    if (const auto revision = revision_to_report(file, options)) {
       reported->insert(reported->end(), {file.file, *revision});
     }
     return 0;
@@ -86,7 +98,14 @@ TagOptions parse_tag_options(const Arguments& args, const char* letters,
   if (options.source.tag && options.source.date) fatal("-r and -D options are mutually exclusive");
   if (options.delete_flag && options.branch_mode) error("warning: -b ignored with -d options");
   RCS_check_tag(options.symtag);
+  refuse_reserved_tag(options.symtag, options.delete_flag);
   return options;
+}
+
+void refuse_reserved_tag(const std::string& tag, bool deleting) {
+  if (is_reserved_tag(tag)) {
+    fatal("Attempt to %s reserved tag name %s", deleting ? "delete" : "add", tag.c_str());
+  }
 }
 
 void send_tag_options(Client& client, const TagOptions& options) {
@@ -115,19 +134,37 @@ int tag_files(const TagOptions& options, WalkOptions walk, const TagCallbacks& c
   return start_recursion({.file_proc = callbacks.tag_file, .dir_enter_proc = enter}, walk);
 }
 
+MaybeString selected_revision(const file_context& file, const TagOptions& options) {
+  if (!file.rcs) return std::nullopt;
+  rcsnode& rcs = *file.rcs;
+  const RevisionQuery& source = options.source;
+  if (source.tag == "BASE") {
+    const MaybeString base = Version_TS(file, {}).entry_version;
+    return base || source.force_tag_match ? base : RCS_head(rcs);
+  }
+  MaybeString revision = RCS_getversion(rcs, source);
+  if (revision && source.tag && starts_with_digit(*source.tag) && options.binds_branch_numbers &&
+      !options.branch_mode) {
+    // Only a branch that the file has; a number that names nothing leaves -f's head.
+    const std::string number(trim_right(*source.tag, "."));
+    if (numdots(number) % 2 == 0 && RCS_getbranch(rcs, number)) return number;
+  }
+  return revision;
+}
+
 MaybeString choose_binding(const file_context& file, const std::string& revision,
                            const TagOptions& options) {
   rcsnode& rcs = *file.rcs;
   const std::string binding = options.branch_mode ? RCS_magicrev(rcs, revision) : revision;
   const MaybeString tagged = RCS_gettag(rcs, options.symtag);
   if (!tagged) return binding;
-
-  const bool is_branch = RCS_nodeisbranch(rcs, options.symtag);
-  if (tagged == revision && !options.branch_mode && !is_branch) return std::nullopt;
+  if (holds_already(rcs, binding, options)) return std::nullopt;
   if (options.force_tag_move) return binding;
+
+  const bool to_branch = options.branch_mode || RCS_isbranch(&rcs, binding);
   print("W %s : %s already exists on %s %s : NOT MOVING tag to %s %s\n", file.fullname.c_str(),
-        options.symtag.c_str(), is_branch ? "branch" : "version", tagged->c_str(),
-        options.branch_mode ? "branch" : "version", binding.c_str());
+        options.symtag.c_str(), RCS_nodeisbranch(rcs, options.symtag) ? "branch" : "version",
+        tagged->c_str(), to_branch ? "branch" : "version", binding.c_str());
   return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
-// What tag and rtag share: their options, their two walks, and the binding of a tag.
+// What tag and rtag share: their options, their two walks, and the binding of a tag; and the
+// refusal of a reserved name, which import shares too.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,9 @@ struct TagOptions {
   bool check_uptodate = false;  ///< -c, for tag.
   bool attic_too = false;       ///< -a, for rtag.
   bool run_module_prog = true;  ///< Cleared by -n, for rtag.
+  /// For rtag: a branch (or trunk) number given to -r is bound as it stands, not its newest
+  /// revision, unless -b asks for a new branch there.
+  bool binds_branch_numbers = false;
 
   bool names_source() const { return source.tag || source.date; }
 };
@@ -30,6 +34,9 @@ struct TagOptions {
 /// Accepts those of the options that `letters` list, and at least `least_names` after the tag.
 TagOptions parse_tag_options(const Arguments& args, const char* letters,
                              std::string_view usage_text, std::size_t least_names);
+
+/// Ends the program if `tag` is a reserved name, which is never bound to nor taken off a file.
+void refuse_reserved_tag(const std::string& tag, bool deleting = false);
 
 /// Sends the options and the tag.
 void send_tag_options(Client& client, const TagOptions& options);
@@ -47,8 +54,13 @@ struct TagCallbacks {
 /// directory under its write lock. Returns an error count.
 int tag_files(const TagOptions& options, WalkOptions walk, const TagCallbacks& callbacks);
 
-/// What the tag is to hold for `revision`: that number, or a new branch there. Nothing if the tag
-/// holds it already or, after a warning, if it holds another and may not move.
+/// What -r or -D select in the file, or its head without them: the revision that the taginfo
+/// filters are told of, and for rtag the one that is tagged. With `-r BASE`, the revision in the
+/// file's entry. Nothing if there is none, unless -f supplies the head.
+MaybeString selected_revision(const file_context& file, const TagOptions& options);
+
+/// What the tag is to hold for `revision`: that number, or with -b a new branch there. Nothing if
+/// the tag holds it already or, after a warning, if it holds another and may not move.
 MaybeString choose_binding(const file_context& file, const std::string& revision,
                            const TagOptions& options);
 

@@ -47,8 +47,10 @@ Unlocked unlock_own(rcsnode& rcs, bool quiet) {
 
 }  // namespace
 
+bool is_reserved_tag(std::string_view tag) { return tag == "BASE" || tag == "HEAD"; }
+
 bool RCS_settag(rcsnode& rcs, const std::string& tag, const MaybeString& rev) {
-  if (tag == "BASE" || tag == "HEAD") {
+  if (is_reserved_tag(tag)) {
     error("Attempt to add reserved tag name %s", tag.c_str());
     return false;
   }

@@ -10,6 +10,9 @@
 
 namespace zeb {
 
+/// `BASE` and `HEAD` stand for revisions of each file, and no file may hold them as tags.
+bool is_reserved_tag(std::string_view tag);
+
 /// Binds `tag` to `rev`, else to the default branch, else to the head. A reserved name, or what
 /// the format cannot hold, is refused with a message.
 bool RCS_settag(rcsnode& rcs, const std::string& tag, const MaybeString& rev);

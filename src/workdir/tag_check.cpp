@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
+#include "rcs/edits.h"
 #include "rcs/lookup.h"
 #include "repository/layout.h"
 #include "repository/mydbm.h"
@@ -57,7 +58,7 @@ void check_symbolic(const std::string& tag, const TagScope& scope) {
 
 void tag_check_valid(const std::string& tag, const TagScope& scope) {
   if (!starts_with_digit(tag)) {
-    if (tag != "BASE" && tag != "HEAD") check_symbolic(tag, scope);
+    if (!is_reserved_tag(tag)) check_symbolic(tag, scope);
   } else if (tag.find_first_not_of("0123456789.") != std::string::npos) {
     fatal("Numeric tag %s contains characters other than digits and '.'", tag.c_str());
   }

@@ -61,8 +61,8 @@ TEST_F(Import, OptionsChooseBranchDateAndKeywordMode) {
   EXPECT_EQ(ok("zeb -Q import -d -b 1.1.3 -W \"*.png -k 'b'\" -m m one V R"), "");
   EXPECT_THAT(read(repo("one/text,v")), HasSubstr("\n1.1.3.1\ndate     99.12.31.23.59.58;"));
   EXPECT_THAT(read(repo("one/logo.png,v")), HasSubstr("\nexpand   @b@;"));
-  EXPECT_EQ(sorted("zeb import -ko -I '*.png' -m m $ZEBROOT/a/b V R"),
-            "I $ZEBROOT/a/b/logo.png\nN $ZEBROOT/a/b/text\nNo conflicts created by this import\n");
+  EXPECT_EQ(sorted("zeb import -ko -I '*.png' -m m a/b V R"),
+            "I a/b/logo.png\nN a/b/text\nNo conflicts created by this import\n");
   EXPECT_THAT(read(repo("a/b/text,v")), HasSubstr("\nexpand   @o@;"));
 }
 
@@ -77,11 +77,29 @@ TEST_F(Import, FaultyArgumentsChangeNothing) {
       {"-b 1..1 proj V R", "1..1 is not a numeric branch"},
       {"-b 1.1 proj V R", "Only branches with two dots are supported: 1.1"},
       {"proj/Attic V R", "cannot import into proj/Attic: the name is reserved"},
+      {"proj V HEAD", "Attempt to add reserved tag name HEAD"},
+      {"proj BASE R", "Attempt to add reserved tag name BASE"},
+      {"../proj V R", "cannot import into ../proj: the name climbs with `..'"},
+      {"proj/../../proj V R", "the name climbs with `..'"},
+      {"$SCRATCH/proj V R", "the name is absolute, not relative to the root"},
+      {"'' V R", "cannot import into : the name is that of the repository's top directory"},
+      {"./ V R", "the name is that of the repository's top directory"},
   };
   for (const auto& [arguments, message] : refusals) {
     EXPECT_THAT(fails("zeb import -m m " + arguments), HasSubstr(message));
   }
   EXPECT_FALSE(exists(repo("proj")));
+  EXPECT_FALSE(exists(scratch() + "/proj"));
+  EXPECT_FALSE(exists(repo("a,v")));
+}
+
+TEST_F(Import, AReservedTagIsRefusedInAModuleThatExists) {
+  write("a", "");
+  ok("zeb -Q import -m m proj V R");
+  const std::string before = read(repo("proj/a,v"));
+  EXPECT_THAT(fails("zeb import -m m proj V R2 HEAD"),
+              HasSubstr("Attempt to add reserved tag name HEAD"));
+  EXPECT_EQ(read(repo("proj/a,v")), before);
 }
 
 TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
@@ -112,11 +130,13 @@ TEST_F(Import, TellsLoginfoTheEditedMessageAndEveryLine) {
   ok("zeb -Q import -m first proj V R1");
   write(repo("ZEBROOT/loginfo"), "^proj (echo %s; sed 2d) >$ZEBROOT/../log\n");
   write_script(home("editor"), "echo typed >$1");
-  EXPECT_EQ(run("zeb -Q -e ~/editor import proj V HEAD R2").status, 0);
+  write("b/c", "");
+  write(repo("proj/b"), "");
+  EXPECT_EQ(run("zeb -Q -e ~/editor import proj V R2 R3").status, 1);
   EXPECT_EQ(ok("cat $SCRATCH/log"),
             "proj - Imported sources\nUpdate of $ZEBROOT/proj\n\nLog Message:\ntyped\n\nStatus:\n\n"
-            "Vendor Tag:\tV\nRelease Tags:\tHEAD\n\t\tR2\n\t\t\n"
-            "zeb: WARNING: Couldn't add tag HEAD to $ZEBROOT/proj/a,v\nU proj/a\n\n"
+            "Vendor Tag:\tV\nRelease Tags:\tR2\n\t\tR3\n\t\t\nU proj/a\n"
+            "zeb: ERROR: $ZEBROOT/proj/b is a file, should be a directory!\n\n"
             "No conflicts created by this import\n\n");
 }
 

@@ -184,6 +184,16 @@ TEST_F(RemoteRequestsTest, OnlyFilesOfSomeSizeTravelAsGzipImages) {
   ok("gzip -dc image.gz | cmp - a");
 }
 
+TEST_F(RemoteRequestsTest, ReservedTagsAndStrayDirectoriesNeverReachTheServer) {
+  for (const char* command :
+       {"zeb tag HEAD", "zeb tag -d BASE a", "zeb rtag -r BASE T mod", "zeb import -m m new V BASE",
+        "zeb import -m m ../new V R", "zeb import -m m /new V R"}) {
+    const Outcome outcome = talk(command);
+    EXPECT_EQ(outcome.status, 1) << command;
+    EXPECT_EQ(heard.opening + heard.requests, "") << command;
+  }
+}
+
 TEST_F(RemoteRequestsTest, ALineFeedInANameNeverReachesTheServer) {
   write("x\nco", "");
   ok("cp -r sub 'd\nco'");

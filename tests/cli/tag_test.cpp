@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "support/cli.h"
 
 namespace zeb {
@@ -63,13 +65,60 @@ TEST_F(Tag, RefusesFaultyCommandLines) {
            {"zeb tag -q T", "-q or -Q must be specified before \"tag\""},
            {"zeb tag -r start -D now T", "-r and -D options are mutually exclusive"},
            {"zeb tag a.b", "must not contain the characters"},
-           {"zeb tag BASE a", "failed to set tag BASE to revision 1.2 in $ZEBROOT/proj/a,v"},
+           {"zeb tag BASE a", "Attempt to add reserved tag name BASE"},
+           {"zeb tag HEAD a", "Attempt to add reserved tag name HEAD"},
+           {"zeb tag -d HEAD", "Attempt to delete reserved tag name HEAD"},
+           {"zeb rtag -F HEAD proj", "Attempt to add reserved tag name HEAD"},
+           {"zeb rtag -d BASE proj", "Attempt to delete reserved tag name BASE"},
+           {"zeb rtag -f -r BASE T proj", "-r BASE needs a working copy"},
            {"zeb tag -r none T", "no such tag none"},
            {"zeb rtag -r none T proj", "no such tag none"},
            {"zeb rtag T nothing", "cannot find module `nothing' - ignored"},
        }) {
     EXPECT_THAT(fails(command), HasSubstr(complaint));
   }
+}
+
+TEST_F(Tag, ANumberMovesATagOnlyWhenForcedAndOnlyToWhatTheFileHas) {
+  ok("zeb -Q tag -r start REL");
+  set_taginfo("echo \"$@\"");
+  // Each command, what it prints (the filter's line first) and where `REL` is on `a` after it.
+  for (const auto& [command, out, on_a] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"rtag -f -r 1.7 REL proj/a",
+            "REL add $ZEBROOT/proj\n"
+            "W proj/a : REL already exists on version 1.1.1.1 : NOT MOVING tag to version 1.2\n",
+            "1.1.1.1"},
+           {"rtag -F -f -r 1.7 REL proj/a", "REL mov $ZEBROOT/proj a 1.2\n", "1.2"},
+           {"rtag -r 1.1.1 REL proj/a",
+            "REL add $ZEBROOT/proj\n"
+            "W proj/a : REL already exists on version 1.2 : NOT MOVING tag to branch 1.1.1\n",
+            "1.2"},
+           {"rtag -F -r 1.1.1 REL proj/a", "REL mov $ZEBROOT/proj a 1.1.1\n", "1.1.1"},
+           {"rtag -r 1.1.1 REL proj/a", "REL add $ZEBROOT/proj\n", "1.1.1"},
+           {"tag -f -r 1.7 REL a",
+            "REL add $ZEBROOT/proj\n"
+            "W a : REL already exists on branch 1.1.1.1 : NOT MOVING tag to version 1.2\n",
+            "1.1.1"},
+           {"tag -F -f -r 1.5.2 REL a", "REL mov $ZEBROOT/proj a 1.2\n", "1.2"},
+           {"rtag -F -f -r 1.5.2 REL proj/a", "REL mov $ZEBROOT/proj\n", "1.2"},
+       }) {
+    EXPECT_EQ(ok("zeb -Q " + command), out) << command;
+    EXPECT_EQ(number("REL", "a"), on_a) << command;
+  }
+}
+
+TEST_F(Tag, RevisionBaseIsTheOneInEachEntry) {
+  ok("zeb -Q update -r start a");
+  set_taginfo("echo \"$@\"");
+  EXPECT_EQ(ok("zeb -Q tag -r BASE T"),
+            "T add $ZEBROOT/proj a 1.1.1.1\nT add $ZEBROOT/proj/sub b 1.1.1.1\n");
+  EXPECT_EQ(number("T", "a"), "1.1.1.1");
+  ok("zeb -Q remove -f sub/b");
+  EXPECT_EQ(run("zeb tag -F -r BASE U sub/b"),
+            (Outcome{0, "U mov $ZEBROOT/proj/sub\n",
+                     "zeb tag: skipping removed but un-commited file `b'\n"}));
+  EXPECT_EQ(number("U", "sub/b"), "");
 }
 
 TEST_F(Tag, RemembersAValidTagByReplacingTheWholeList) {
