@@ -107,8 +107,10 @@ TEST_F(ThreeWayTest, ChangesApartFromEachOtherAreAllMerged) {
   for (int round = 0; round < 5000; ++round) {
     const DividedTexts texts = divided_texts(random);
     const Outcome merged = merge(texts.mine, texts.older, texts.yours);
-    ASSERT_TRUE(merged.status == 1 || merged.out == texts.merged)
-        << "mine:\n" << texts.mine << "older:\n" << texts.older << "yours:\n" << texts.yours;
+    ASSERT_TRUE(merged.status == 1 || merged.out == texts.merged) << "mine:\n"
+                                                                  << texts.mine << "older:\n"
+                                                                  << texts.older << "yours:\n"
+                                                                  << texts.yours;
   }
 }
 
