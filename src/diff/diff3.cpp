@@ -136,23 +136,23 @@ Three<std::string> read_texts(const Arguments& operands) {
   return texts;
 }
 
-void refuse_binary_texts(const Three<std::string>& texts, const Arguments& names, Role common) {
+/// Binary texts are refused unless all three are equal. The message names one pair that differs:
+/// a text and yours, or a text and the older one when yours is standard input.
+void refuse_binary_texts(const Three<std::string>& texts, const Arguments& names) {
+  const Role named = names[YOURS] == standard_input_name ? OLDER : YOURS;
   for (const Role role : {YOURS, OLDER, MINE}) {
-    if ((looks_binary(texts[role]) || looks_binary(texts[common])) &&
-        texts[role] != texts[common]) {
+    if ((looks_binary(texts[role]) || looks_binary(texts[named])) && texts[role] != texts[named]) {
       throw EngineError{
-          concat("diff error: Binary files ", names[role], " and ", names[common], " differ")};
+          concat("diff error: Binary files ", names[role], " and ", names[named], " differ")};
     }
   }
 }
 
 int compare_three_files(const std::string& program, const Diff3Options& options, Sink& out) {
   const Three<std::string> texts = read_texts(options.operands);
-  const Role common = options.operands[YOURS] == standard_input_name ? OLDER : YOURS;
-  if (!options.always_text) refuse_binary_texts(texts, options.operands, common);
-  const ThreeWayComparison comparison =
-      make_3way_diff({texts[MINE], texts[OLDER], texts[YOURS]},
-                     {.common = common, .supply_newlines = options.edscript()});
+  if (!options.always_text) refuse_binary_texts(texts, options.operands);
+  const ThreeWayComparison comparison = make_3way_diff({texts[MINE], texts[OLDER], texts[YOURS]},
+                                                       {.supply_newlines = options.edscript()});
   for (int note = 0; note < comparison.supplied_newlines; ++note) {
     zeb_outerr(concat(program, ":", missing_newline_note));
   }

@@ -1,6 +1,7 @@
 #include "diff/three_way.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "diff/comparison.h"
@@ -12,29 +13,24 @@ constexpr int least_horizon = 10;
 
 using Kind = diff3_block::Kind;
 
-Kind only(Role role) {
-  constexpr Three<Kind> kinds = {Kind::only_mine, Kind::only_older, Kind::only_yours};
-  return kinds[role];
-}
-
-/// The changes from one text to the common one, consumed from the front.
+/// The changes from one text to the older one, consumed from the front.
 class Thread {
  public:
   explicit Thread(const Changes& changes) : rest_(changes) {}
 
   bool empty() const { return rest_.empty(); }
 
-  /// Where the next change begins in the common text; beyond every line if there is none.
-  int next_common_line() const { return empty() ? most_lines + 1 : rest_.front().inserted.begin; }
+  /// Where the next change begins in the older text; beyond every line if there is none.
+  int next_older_line() const { return empty() ? most_lines + 1 : rest_.front().inserted.begin; }
 
-  /// The line of this text that matches a common one between the consumed changes and the rest.
-  int own_line(int common_line) const { return common_line + offset_; }
+  /// The line of this text that matches an older one between the consumed changes and the rest.
+  int own_line(int older_line) const { return older_line + offset_; }
 
-  /// Consumes the next change if it overlaps or touches the `common` lines, and adds its own.
-  bool absorb(LineRange& common) {
-    if (next_common_line() > common.end) return false;
+  /// Consumes the next change if it overlaps or touches the `older` lines, and adds its own.
+  bool absorb(LineRange& older) {
+    if (next_older_line() > older.end) return false;
     const Change& change = rest_.front();
-    common.end = std::max(common.end, change.inserted.end);
+    older.end = std::max(older.end, change.inserted.end);
     offset_ = change.deleted.end - change.inserted.end;
     rest_ = rest_.subspan(1);
     return true;
@@ -45,55 +41,98 @@ class Thread {
   int offset_ = 0;
 };
 
-/// Makes blocks from the changes of mine and of the other text against the common one.
+/// Makes blocks from the changes of mine and of yours against the older text. A change that
+/// only one side made shows in that side's changes alone, so it cannot be taken for the other's.
 class BlockMaker {
  public:
-  BlockMaker(const Changes& mine, const Changes& other, Role other_role,
-             const ThreeWayOptions& options)
-      : mine_(mine), other_(other), other_role_(other_role), options_(options) {}
+  BlockMaker(const Changes& mine, const Changes& yours, bool supply_newlines)
+      : mine_(mine), yours_(yours), supply_newlines_(supply_newlines) {}
 
-  bool done() const { return mine_.empty() && other_.empty(); }
+  bool done() const { return mine_.empty() && yours_.empty(); }
 
   diff3_block next_block(const ThreeWayComparison& comparison) {
     diff3_block block;
-    LineRange& common = block.ranges[options_.common];
-    common.begin = common.end = std::min(mine_.next_common_line(), other_.next_common_line());
-    block.ranges[MINE].begin = mine_.own_line(common.begin);
-    block.ranges[other_role_].begin = other_.own_line(common.begin);
+    LineRange& older = block.ranges[OLDER];
+    older.begin = older.end = std::min(mine_.next_older_line(), yours_.next_older_line());
+    block.ranges[MINE].begin = mine_.own_line(older.begin);
+    block.ranges[YOURS].begin = yours_.own_line(older.begin);
     bool mine_differs = false;
-    bool other_differs = false;
+    bool yours_differs = false;
     for (;;) {
-      if (mine_.absorb(common)) {
+      if (mine_.absorb(older)) {
         mine_differs = true;
-      } else if (other_.absorb(common)) {
-        other_differs = true;
+      } else if (yours_.absorb(older)) {
+        yours_differs = true;
       } else {
         break;
       }
     }
-    block.ranges[MINE].end = mine_.own_line(common.end);
-    block.ranges[other_role_].end = other_.own_line(common.end);
+    block.ranges[MINE].end = mine_.own_line(older.end);
+    block.ranges[YOURS].end = yours_.own_line(older.end);
 
-    if (mine_differs != other_differs) {
-      block.kind = only(mine_differs ? MINE : other_role_);
-    } else if (agree(block, comparison)) {
-      block.kind = only(options_.common);
+    if (mine_differs != yours_differs) {
+      block.kind = mine_differs ? Kind::only_mine : Kind::only_yours;
+    } else if (agree(comparison, block)) {
+      block.kind = Kind::only_older;
     }
     return block;
   }
 
  private:
-  bool agree(const diff3_block& block, const ThreeWayComparison& comparison) const {
-    LineMatcher matcher({.ignore_final_newline = options_.supply_newlines});
-    return block.ranges[MINE].size() == block.ranges[other_role_].size() &&
-           matcher.equal(comparison.text(block, MINE), comparison.text(block, other_role_));
+  bool agree(const ThreeWayComparison& comparison, const diff3_block& block) const {
+    LineMatcher matcher({.ignore_final_newline = supply_newlines_});
+    return block.ranges[MINE].size() == block.ranges[YOURS].size() &&
+           matcher.equal(comparison.text(block, MINE), comparison.text(block, YOURS));
   }
 
   Thread mine_;
-  Thread other_;
-  Role other_role_;
-  ThreeWayOptions options_;
+  Thread yours_;
+  bool supply_newlines_;
 };
+
+/// The last of the blocks from `first` on over which mine and yours read alike, if there is one.
+/// Both ends of the stretch must lie at block ends, where the three texts are aligned.
+std::optional<std::size_t> agreeing_end(const ThreeWayComparison& comparison, std::size_t first) {
+  const Lines& mine = comparison.texts[MINE];
+  const Lines& yours = comparison.texts[YOURS];
+  const std::vector<diff3_block>& blocks = comparison.blocks;
+  const int mine_start = blocks[first].ranges[MINE].begin;
+  const int yours_start = blocks[first].ranges[YOURS].begin;
+  int alike = 0;  // How many lines from the starts are equal.
+  for (std::size_t last = first; last < blocks.size(); ++last) {
+    const int mine_size = blocks[last].ranges[MINE].end - mine_start;
+    const int yours_size = blocks[last].ranges[YOURS].end - yours_start;
+    while (alike < std::min(mine_size, yours_size) &&
+           mine[mine_start + alike] == yours[yours_start + alike]) {
+      ++alike;
+    }
+    // The stretches only grow, so once they part they never agree again.
+    if (alike < std::min(mine_size, yours_size)) return std::nullopt;
+    if (mine_size == yours_size) return last;
+  }
+  return std::nullopt;
+}
+
+/// Where both sides made the same change, their comparisons with the older text can still place
+/// it differently, in a run of equal lines for instance, and the merge would make it twice. Blocks
+/// over which mine and yours read exactly alike become one in which only the older text differs.
+std::vector<diff3_block> join_agreeing_blocks(const ThreeWayComparison& comparison) {
+  const std::vector<diff3_block>& blocks = comparison.blocks;
+  std::vector<diff3_block> joined;
+  for (std::size_t first = 0; first < blocks.size(); ++first) {
+    joined.push_back(blocks[first]);
+    if (blocks[first].kind == Kind::only_older) continue;
+    const auto last = agreeing_end(comparison, first);
+    if (!last) continue;
+    diff3_block& block = joined.back();
+    block.kind = Kind::only_older;
+    for (const Role role : {MINE, OLDER, YOURS}) {
+      block.ranges[role].end = blocks[*last].ranges[role].end;
+    }
+    first = *last;
+  }
+  return joined;
+}
 
 /// Wide enough for the second comparison to slide its changes as far as the first did.
 int horizon_after(const Changes& changes) {
@@ -117,23 +156,23 @@ ThreeWayComparison make_3way_diff(const Three<std::string_view>& texts,
                                   const ThreeWayOptions& options) {
   ThreeWayComparison result{
       .texts = {Lines(texts[MINE]), Lines(texts[OLDER]), Lines(texts[YOURS])}};
-  const auto against_common = [&](Role role, int horizon) {
+  const auto against_older = [&](Role role, int horizon) {
     const Lines& own = result.texts[role];
-    const Lines& common = result.texts[options.common];
-    Changes changes = find_changes(own, common, {.horizon_lines = horizon});
+    const Lines& older = result.texts[OLDER];
+    Changes changes = find_changes(own, older, {.horizon_lines = horizon});
     if (options.supply_newlines) {
-      result.supplied_newlines += count_incomplete_lines(changes, own, common);
+      result.supplied_newlines += count_incomplete_lines(changes, own, older);
     }
     return changes;
   };
-  const Role other_role = options.common == YOURS ? OLDER : YOURS;
-  const Changes other = against_common(other_role, least_horizon);
+  const Changes yours = against_older(YOURS, least_horizon);
   // Another horizon can give other changes, and equal texts would then seem to conflict.
-  const int horizon = texts[MINE] == texts[other_role] ? least_horizon : horizon_after(other);
-  const Changes mine = against_common(MINE, horizon);
-  for (BlockMaker maker(mine, other, other_role, options); !maker.done();) {
+  const int horizon = texts[MINE] == texts[YOURS] ? least_horizon : horizon_after(yours);
+  const Changes mine = against_older(MINE, horizon);
+  for (BlockMaker maker(mine, yours, options.supply_newlines); !maker.done();) {
     result.blocks.push_back(maker.next_block(result));
   }
+  result.blocks = join_agreeing_blocks(result);
   return result;
 }
 

@@ -29,7 +29,6 @@ struct diff3_block {
 };
 
 struct ThreeWayOptions {
-  Role common = YOURS;  ///< The text with which the other two are compared; never `MINE`.
   /// For an ed script, a last line is taken to have its newline.
   bool supply_newlines = false;
 };

@@ -67,6 +67,23 @@ TEST_F(Update, MergesCleanlyAndInConflict) {
   EXPECT_THAT(read("ZEB/Entries"), Not(HasSubstr("+")));
 }
 
+TEST_F(Update, MergesAndJoinsKeepAChangeInARunOfEqualLines) {
+  // Theirs makes the third b of the run a c; mine makes the first a a b, ten lines before.
+  start_two_copies({{"updated", "b\n1\na\n2\na\na\na\nb\nb\nb\nb\na\n3\n"}});
+  colleague_commits("cp updated joined && zeb add joined");
+  ok("zeb -Q update");
+  colleague_commits("sed -i 10s/b/c/ updated");
+  colleague_branches("sed -i 10s/b/c/ joined");
+  ok("sed -i 3s/a/b/ updated joined");
+
+  const std::string both = "b\n1\nb\n2\na\na\na\nb\nb\nc\nb\na\n3\n";
+  const Outcome merged = run("zeb -q update updated && zeb -q update -j dev joined");
+  EXPECT_THAT(merged.out, HasSubstr("\nM updated\n"));
+  EXPECT_EQ(merged.err, "");
+  EXPECT_EQ(read("updated"), both);
+  EXPECT_EQ(read("joined"), both);
+}
+
 TEST_F(Update, LeavesEditsAloneThatHaveNothingToMergeWith) {
   start_two_copies({{"edited", "1\n"}});
   colleague_commits("zeb remove -f edited && echo theirs >twin && zeb add twin");

@@ -48,6 +48,72 @@ TEST_F(ThreeWayTest, AChangeOnOneSideOrOnBothAlikeMergesCleanly) {
   }
 }
 
+/// Texts of few distinct lines in stretches that unique lines divide. Each stretch is left
+/// alone or rewritten by one side, so the sound merge is known.
+struct DividedTexts {
+  std::string older, mine, yours, merged;
+};
+
+DividedTexts divided_texts(RandomTexts& random) {
+  static const std::vector<std::string_view> pool = {"a\n", "b\n", "}\n", "{\n", "\n"};
+  const auto some_lines = [&](std::size_t most) {
+    std::string text;
+    for (std::size_t count = random.below(most + 1); count > 0; --count) {
+      text += pool[random.below(pool.size())];
+    }
+    return text;
+  };
+  DividedTexts texts;
+  for (std::size_t stretch = 0, count = 2 + random.below(4); stretch < count; ++stretch) {
+    const std::string original = some_lines(8);
+    std::string rewritten;
+    for (std::string_view rest = original; !rest.empty();) {
+      const std::string line = concat(take_until(rest, "\n"), "\n");
+      if (random.below(4) == 0) rewritten += some_lines(2);
+      if (random.below(4) != 0) rewritten += random.below(4) == 0 ? some_lines(1) : line;
+    }
+    rewritten += some_lines(random.below(2));
+    const std::size_t who = random.below(3);  // Nobody, mine or yours.
+    const std::string divider = concat("unique ", std::to_string(stretch), "\n");
+    texts.older += original + divider;
+    texts.mine += (who & 1 ? rewritten : original) + divider;
+    texts.yours += (who & 2 ? rewritten : original) + divider;
+    texts.merged += (who != 0 ? rewritten : original) + divider;
+  }
+  return texts;
+}
+
+TEST_F(ThreeWayTest, AChangeInARunOfEqualLinesStaysWithTheSideThatMadeIt) {
+  // Compared with yours, mine places the change of yours elsewhere in the run of b.
+  write_texts(lines("bXbYaaabbbbaZ"), lines("bXaYaaabbbbaZ"), lines("bXaYaaabbcbaZ"));
+  EXPECT_EQ(merge(read("m"), read("o"), read("y")), (Outcome{0, lines("bXbYaaabbcbaZ")}));
+  EXPECT_EQ(run("diff3 -e m o y"), (Outcome{0, "11d\n9a\nc\n.\n"}));
+  EXPECT_EQ(run("diff3 m o y").out,
+            "====1\n1:3c\n  b\n2:3c\n3:3c\n  a\n====3\n1:9a\n2:9a\n3:10c\n  c\n"
+            "====3\n1:11c\n2:11c\n  b\n3:11a\n");
+}
+
+TEST_F(ThreeWayTest, TheSameChangePlacedApartIsMadeOnce) {
+  // The one } that mine adds sets the two comparisons with the older text apart before it.
+  write_texts(lines("babbaU}a"), lines("}abaaUa"), lines("babbaUa"));
+  EXPECT_EQ(merge(read("m"), read("o"), read("y")), (Outcome{0, read("m")}));
+  EXPECT_EQ(run("diff3 m o y").out,
+            "====2\n1:1c\n3:1c\n  b\n2:1c\n  }\n====2\n1:3,4c\n3:3,4c\n  b\n  b\n2:3c\n  b\n"
+            "====2\n1:5a\n3:5a\n2:5c\n  a\n====1\n1:7c\n  }\n2:6a\n3:6a\n");
+}
+
+TEST_F(ThreeWayTest, ChangesApartFromEachOtherAreAllMerged) {
+  RandomTexts random;
+  for (int round = 0; round < 5000; ++round) {
+    const DividedTexts texts = divided_texts(random);
+    const Outcome merged = merge(texts.mine, texts.older, texts.yours);
+    ASSERT_TRUE(merged.status == 1 || merged.out == texts.merged) << "mine:\n"
+                                                                  << texts.mine << "older:\n"
+                                                                  << texts.older << "yours:\n"
+                                                                  << texts.yours;
+  }
+}
+
 TEST_F(ThreeWayTest, EdScriptsMakeTheMergedText) {
   RandomTexts random;
   for (int round = 0; round < 30; ++round) {
@@ -95,7 +161,7 @@ TEST_F(ThreeWayTest, AMissingNewlineIsNoted) {
   write_texts("a\n", "a\n", "b");
   const std::string note = "\\ No newline at end of file\n";
   EXPECT_EQ(run("diff3 -T m o y").out, "====3\n1:1c\n2:1c\n\ta\n3:1c\n\tb\n" + note);
-  EXPECT_EQ(run("diff3 -e m o y"), (Outcome{0, "1c\nb\n.\n", "diff3:" + note + "diff3:" + note}));
+  EXPECT_EQ(run("diff3 -e m o y"), (Outcome{0, "1c\nb\n.\n", "diff3:" + note}));
 }
 
 TEST_F(ThreeWayTest, FaultsGiveAMessageAndTrouble) {

@@ -29,7 +29,7 @@ void compare_three(const Three<std::string_view>& texts) {
   StringSink out;
   const MergeOptions options{.flagging = true, .show_2nd = true};
   output_diff3(make_3way_diff(texts), "  ", out);
-  output_diff3_merge(make_3way_diff(texts, {.common = OLDER}), options, out);
+  output_diff3_merge(make_3way_diff(texts), options, out);
   output_diff3_edscript(make_3way_diff(texts, {.supply_newlines = true}), options, out);
 }
 
