@@ -1,4 +1,4 @@
-#include "support/cli.h"
+#include "support/peer.h"
 
 namespace zeb {
 namespace {
@@ -76,6 +76,18 @@ TEST_F(WrapperModes, AnEntryWithAnUnknownModeGivesWayToTheFilesOwn) {
   EXPECT_EQ(run("zeb -q update"), (Outcome{0, "U pic.gif\n"}));
   EXPECT_THAT(read("ZEB/Entries"), HasSubstr("/-kb/"));
   EXPECT_EQ(read("pic.gif"), "$Revision$\n");
+}
+
+using RemoteWrapperModes = RemoteTest;
+
+TEST_F(RemoteWrapperModes, CommitRefusesAnAddedFileWhoseEntryHoldsAnUnknownMode) {
+  make_working_copy(remote_root(), {{"a", "old\n"}});
+  write("n.gif", "GIF\n");
+  write("ZEB/Entries", read("ZEB/Entries") + "/n.gif/0/Initial n.gif/-kb@/\n");
+  const Outcome outcome = talk("zeb -q commit -m m");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.err, HasSubstr("cannot add file `n.gif' with unknown keyword option `-kb@'"));
+  EXPECT_THAT(heard.requests, Not(HasSubstr("ci\n")));
 }
 
 }  // namespace
