@@ -132,9 +132,8 @@ void AdminResponses::handle_wrapper_rcs_option(std::string_view line) {
   constexpr std::string_view opening = "-k '";
   std::string_view rest = line;
   take_until(rest, " ");
-  if (rest.starts_with(opening) && rest.find('\'', opening.size()) != std::string_view::npos) {
-    scope_.wrappers.wrap_add(line);
-  } else {
+  if (!rest.starts_with(opening) || rest.find('\'', opening.size()) == std::string_view::npos ||
+      !scope_.wrappers.wrap_add_valid(line)) {
     error("protocol error: ignoring invalid wrappers %s", std::string(line).c_str());
   }
 }

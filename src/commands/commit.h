@@ -53,6 +53,10 @@ ChangeList changes_of(const CommitList& items);
 /// be recorded as an empty file.
 MaybeString special_file_refusal(const file_context& file);
 
+/// The complaint about an added file whose entry holds keyword options that no file can have, as
+/// an older version could record. Its RCS file would keep them.
+MaybeString added_mode_refusal(const file_context& file, const vers_ts& version);
+
 struct Verdict {
   bool refused = false;                  ///< The reason has been reported.
   std::optional<commit_item> item = {};  ///< Nothing for a file that is up to date.

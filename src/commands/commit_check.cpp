@@ -6,6 +6,7 @@
 #include "commands/commit.h"
 #include "commands/shared.h"
 #include "platform/filesystem.h"
+#include "rcs/keywords.h"
 #include "rcs/lookup.h"
 #include "repository/admin_files.h"
 
@@ -111,7 +112,10 @@ MaybeString refusal(const file_context& file, Kind kind, const vers_ts& version,
   }
   if (kind == Kind::removed) return removal_refusal(file, version);
   if (MaybeString reason = special_file_refusal(file)) return reason;
-  if (kind == Kind::added) return addition_refusal(file, version);
+  if (kind == Kind::added) {
+    if (MaybeString reason = added_mode_refusal(file, version)) return reason;
+    return addition_refusal(file, version);
+  }
   return options.force ? std::nullopt : conflict_refusal(file, version);
 }
 
@@ -160,6 +164,13 @@ MaybeString special_file_refusal(const file_context& file) {
   const auto status = file_status(file.file);
   if (!status || S_ISREG(status->st_mode)) return std::nullopt;
   return format("cannot commit `%s': it is not a regular file", file.fullname.c_str());
+}
+
+MaybeString added_mode_refusal(const file_context& file, const vers_ts& version) {
+  const std::string& options = version.entry->options;
+  if (is_keyword_option(options)) return std::nullopt;
+  return format("cannot add file `%s' with unknown keyword option `%s'", file.fullname.c_str(),
+                options.c_str());
 }
 
 Verdict check_fileproc(const file_context& file, const CommitOptions& options) {

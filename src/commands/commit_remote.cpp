@@ -42,7 +42,9 @@ int find_fileproc(const file_context& file, const CommitOptions& options, Change
   }
   const auto kind = kind_of_change(version, options.force || options.tag);
   if (!kind) return 0;
-  if (const MaybeString reason = special_file_refusal(file)) {
+  MaybeString reason = special_file_refusal(file);
+  if (!reason && *kind == Kind::added) reason = added_mode_refusal(file, version);
+  if (reason) {
     error("%s", reason->c_str());
     return 1;
   }

@@ -88,7 +88,7 @@ ImportOptions parse_import_options(const Arguments& args) {
       case 'b': options.vendor.number = parser.value(); break;
       case 'm': options.message = parser.value(); break;
       case 'I': options.ignored.ign_add(parser.value()); break;
-      case 'W': options.wrappers.wrap_add(parser.value()); break;
+      case 'W': options.wrappers.wrap_add(parser.value(), "-W"); break;
       case 'k':
         RCS_check_kflag(parser.value());
         options.keyword_mode = parser.value();

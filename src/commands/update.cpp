@@ -44,7 +44,7 @@ UpdateOptions parse_update_options(const Arguments& args) {
     switch (letter) {
       case 'd': options.build_dirs = true; break;
       case 'I': options.ignored.ign_add(parser.value()); break;
-      case 'W': options.wrappers.wrap_add(parser.value()); break;
+      case 'W': options.wrappers.wrap_add(parser.value(), "-W"); break;
       default:
         if (!read_update_option(letter, parser.value(), options)) usage(update_usage);
     }

@@ -96,24 +96,49 @@ std::string log_insertion(const KeywordValues& values, std::string_view text_bef
   return lines.append(bare_leader);
 }
 
+/// The modes asked for, the first that decides first.
+std::array<std::string_view, 3> mode_candidates(const rcsnode& rcs, std::string_view options) {
+  return {options.starts_with("-k") ? options.substr(2) : std::string_view(),
+          rcs.expand ? std::string_view(*rcs.expand) : std::string_view(), kflags.front()};
+}
+
 std::string_view mode_name(const rcsnode& rcs, std::string_view options) {
-  if (options.starts_with("-k")) return options.substr(2);
-  return rcs.expand ? *rcs.expand : kflags.front();
+  const auto candidates = mode_candidates(rcs, options);
+  return *std::ranges::find_if(candidates, is_keyword_mode);  // kv, at the latest
 }
 
 }  // namespace
 
+bool is_keyword_mode(std::string_view mode) {
+  return std::ranges::find(kflags, mode) != kflags.end();
+}
+
+bool is_keyword_option(std::string_view options) {
+  return options.empty() || (options.starts_with("-k") && is_keyword_mode(options.substr(2)));
+}
+
+std::string keyword_mode_names() {
+  std::string names;
+  for (std::size_t i = 0; i < kflags.size(); ++i) {
+    names.append(i == 0 ? "" : i + 1 == kflags.size() ? " or " : ", ").append(kflags[i]);
+  }
+  return names;
+}
+
 std::string RCS_check_kflag(std::string_view mode) {
-  if (std::ranges::find(kflags, mode) == kflags.end()) usage(keyword_usage);
+  if (!is_keyword_mode(mode)) usage(keyword_usage);
   return concat("-k", mode);
 }
 
 KeywordMode keyword_mode(const rcsnode& rcs, std::string_view options) {
   const std::string_view name = mode_name(rcs, options);
-  const auto* known = std::ranges::find(kflags, name);
-  if (known != kflags.end()) return static_cast<KeywordMode>(known - kflags.begin());
-  error("internal error: unsupported substitution string -k%s", std::string(name).c_str());
-  return KeywordMode::kv;
+  for (const std::string_view unknown : mode_candidates(rcs, options)) {
+    if (unknown == name) break;
+    if (unknown.empty()) continue;
+    error("warning: %s: unknown keyword mode `-k%s'; using `-k%s'", rcs.path.c_str(),
+          std::string(unknown).c_str(), std::string(name).c_str());
+  }
+  return static_cast<KeywordMode>(std::ranges::find(kflags, name) - kflags.begin());
 }
 
 Mode working_file_mode(const rcsnode& rcs, std::string_view options) {

@@ -15,10 +15,21 @@ enum class KeywordMode { kv, kvl, k, v, o, b };
 /// The modes' names, in the same order.
 inline constexpr std::array<std::string_view, 6> kflags = {"kv", "kvl", "k", "v", "o", "b"};
 
+/// Whether this names a mode (without `-k`).
+bool is_keyword_mode(std::string_view mode);
+
+/// Whether these keyword options are none, or `-k` and a mode.
+bool is_keyword_option(std::string_view options);
+
+/// The modes' names for a message: "kv, kvl, k, v, o or b".
+std::string keyword_mode_names();
+
 /// `-k` and the mode. Anything but a mode ends the program with a list of them.
 std::string RCS_check_kflag(std::string_view mode);
 
-/// The mode that `options` ask for (`-k` and a mode), else the file's own, else kv.
+/// The mode that `options` ask for (`-k` and a mode), else the file's own, else kv. A mode that
+/// is not one, as an entry or a file written by an older version may hold, is passed over with a
+/// warning.
 KeywordMode keyword_mode(const rcsnode& rcs, std::string_view options);
 
 /// How the working file is read and written under these `options`.

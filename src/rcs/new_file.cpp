@@ -10,6 +10,7 @@
 #include "platform/filesystem.h"
 #include "platform/transient.h"
 #include "platform/users.h"
+#include "rcs/keywords.h"
 #include "rcs/numbers.h"
 #include "rcs/writer.h"
 
@@ -64,7 +65,14 @@ bool report_write_error(const NewRcsFile& file, int errnum) {
   fatal(no_space);
 }
 
+bool check_keyword_mode(const MaybeString& mode) {
+  if (!mode || is_keyword_mode(*mode)) return true;
+  error("invalid keyword mode `%s'", mode->c_str());
+  return false;
+}
+
 bool check_values(const NewRcsFile& file) {
+  if (!check_keyword_mode(file.keyword_mode)) return false;
   if (file.head && !(check_revision(*file.head) && check_author(getcaller()))) return false;
   return !file.vendor || (check_revision(file.vendor->number) && check_symbol(file.vendor->tag) &&
                           std::ranges::all_of(file.vendor->release_tags, check_symbol));
@@ -80,8 +88,9 @@ void put_admin(const NewRcsFile& file, Sink& out) {
     }
     out.write(concat(vendor->tag, ":", vendor->number));
   }
-  out.write(concat(";\nlocks    ; strict;\ncomment  @", get_comment(file.workfile), "@;\n"));
-  if (file.keyword_mode) out.print("expand   @%s@;\n", file.keyword_mode->c_str());
+  out.write(";\nlocks    ; strict;\n");
+  put_phrase("comment  ", get_comment(file.workfile), out);
+  if (file.keyword_mode) put_phrase("expand   ", *file.keyword_mode, out);
   out.write("\n");
 }
 

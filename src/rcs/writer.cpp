@@ -83,12 +83,6 @@ void put_field(const RcsField& field, Section section, Sink& out) {
   out.write(";");
 }
 
-void put_phrase(std::string_view key, std::string_view text, Sink& out) {
-  out.write(concat(key, "\t"));
-  put_string(text, out);
-  out.write(";\n");
-}
-
 void RCS_putadmin(const rcsnode& rcs, Sink& out) {
   out.print("head\t%s;\n", c_str(rcs.head));
   if (rcs.branch) out.print("branch\t%s;\n", rcs.branch->c_str());
@@ -101,8 +95,8 @@ void RCS_putadmin(const rcsnode& rcs, Sink& out) {
   if (!rcs.locks_data.empty()) out.write(concat("\t", rcs.locks_data));
   for (const auto& [rev, user] : rcs.locks) out.write(concat("\n\t", user, ":", rev));
   out.write(rcs.strict_locks ? "; strict;\n" : ";\n");
-  if (rcs.comment) put_phrase("comment", *rcs.comment, out);
-  if (rcs.expand && *rcs.expand != "kv") put_phrase("expand", *rcs.expand, out);
+  if (rcs.comment) put_phrase("comment\t", *rcs.comment, out);
+  if (rcs.expand && *rcs.expand != "kv") put_phrase("expand\t", *rcs.expand, out);
   for (const RcsField& field : rcs.other) put_field(field, Section::other, out);
   out.write("\n");
 }
@@ -306,6 +300,12 @@ void RCS_rewrite(rcsnode& rcs) {
 std::string rcs_lockfilename(std::string_view path) {
   const std::string_view directory = path.substr(0, slashify(path).rfind('/') + 1);
   return concat(directory, ",", working_name(path.substr(directory.size())), ",");
+}
+
+void put_phrase(std::string_view opening, std::string_view text, Sink& out) {
+  out.write(opening);
+  put_string(text, out);
+  out.write(";\n");
 }
 
 void expand_at_signs(std::string_view bytes, Sink& out) {

@@ -22,4 +22,8 @@ std::string rcs_lockfilename(std::string_view path);
 /// Writes the bytes with each `@` doubled.
 void expand_at_signs(std::string_view bytes, Sink& out);
 
+/// Writes `opening`, then the text between at signs with each of its own doubled, then `;` and a
+/// line feed: an administrative phrase such as `comment`.
+void put_phrase(std::string_view opening, std::string_view text, Sink& out);
+
 }  // namespace zeb

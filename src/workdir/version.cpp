@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "platform/filesystem.h"
+#include "rcs/keywords.h"
 #include "rcs/lookup.h"
 
 namespace zeb {
@@ -18,7 +19,8 @@ void read_entry(vers_ts& version, const Entries& entries, const std::string& fil
     version.conflict = entry->conflict;
   }
   if (entries.aflag()) return;
-  if (entry) version.options = entry->options;
+  // Unknown options, as an older version could record, give way to the file's own.
+  if (entry && is_keyword_option(entry->options)) version.options = entry->options;
   if (is_file) {
     version.tag = entry->tag;
     version.date = entry->date;
@@ -32,7 +34,8 @@ void read_entry(vers_ts& version, const Entries& entries, const std::string& fil
 void apply_selection(vers_ts& version, const Selection& selection, const RcsFile& rcs) {
   if (!selection.options.empty()) {
     version.options = selection.options;
-  } else if (version.options.empty() && rcs && RCS_getexpand(*rcs)) {
+  } else if (version.options.empty() && rcs && RCS_getexpand(*rcs) &&
+             is_keyword_mode(*RCS_getexpand(*rcs))) {
     version.options = "-k" + *RCS_getexpand(*rcs);
   }
   if (selection.tag || selection.date) {

@@ -6,6 +6,7 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/users.h"
+#include "rcs/keywords.h"
 #include "repository/root.h"
 
 namespace zeb {
@@ -53,10 +54,25 @@ std::optional<wrap_rule> parse_rule(std::string_view line) {
   return rule;
 }
 
+bool has_valid_mode(const wrap_rule& rule) {
+  return !rule.keyword_mode || is_keyword_mode(*rule.keyword_mode);
+}
+
+/// A mode that no file can have stops the command before any file gets it, or is stored with it.
+std::optional<wrap_rule> checked_rule(std::string_view line, std::string_view origin) {
+  auto rule = parse_rule(line);
+  if (rule && !has_valid_mode(*rule)) {
+    fatal("invalid keyword mode `%s' in the wrapper for `%s' (from %s); use %s",
+          rule->keyword_mode->c_str(), rule->pattern.c_str(), std::string(origin).c_str(),
+          keyword_mode_names().c_str());
+  }
+  return rule;
+}
+
 void wrap_add_file(std::vector<wrap_rule>& rules, const std::string& path) {
   const std::string contents = read_optional_file(path).value_or("");
   for (const std::string_view line : split_lines(contents)) {
-    if (auto rule = parse_rule(line)) rules.push_back(std::move(*rule));
+    if (auto rule = checked_rule(line, path)) rules.push_back(std::move(*rule));
   }
 }
 
@@ -68,14 +84,23 @@ Wrappers Wrappers::wrap_setup() {
   if (!root().is_remote()) wrap_add_file(rules, admin_file_path("zebwrappers"));
   if (const auto home = get_homedir()) wrap_add_file(rules, join_path(*home, wrappers_file));
   wrappers.lasting_ = rules.size();
-  wrappers.wrap_add(environment("ZEBWRAPPERS").value_or(""));
+  wrappers.wrap_add(environment("ZEBWRAPPERS").value_or(""), "ZEBWRAPPERS");
   return wrappers;
 }
 
-void Wrappers::wrap_add(std::string_view line) {
-  if (auto rule = parse_rule(line)) {
-    rules_.insert(rules_.begin() + static_cast<std::ptrdiff_t>(lasting_++), std::move(*rule));
-  }
+void Wrappers::wrap_add(std::string_view line, std::string_view origin) {
+  if (auto rule = checked_rule(line, origin)) add_lasting(std::move(*rule));
+}
+
+bool Wrappers::wrap_add_valid(std::string_view line) {
+  auto rule = parse_rule(line);
+  if (rule && !has_valid_mode(*rule)) return false;
+  if (rule) add_lasting(std::move(*rule));
+  return true;
+}
+
+void Wrappers::add_lasting(wrap_rule rule) {
+  rules_.insert(rules_.begin() + static_cast<std::ptrdiff_t>(lasting_++), std::move(rule));
 }
 
 void Wrappers::enter_directory() {

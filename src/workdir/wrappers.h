@@ -21,8 +21,12 @@ class Wrappers {
   /// Those of the repository, the user and the environment.
   static Wrappers wrap_setup();
 
-  /// Adds a lasting rule from a line such as `*.png -k 'b'`.
-  void wrap_add(std::string_view line);
+  /// Adds a lasting rule from a line such as `*.png -k 'b'`. A keyword mode that `-k` would
+  /// refuse ends the program, with a message that names the rule and its `origin`.
+  void wrap_add(std::string_view line, std::string_view origin);
+
+  /// The same, except that such a mode adds nothing and gives false.
+  bool wrap_add_valid(std::string_view line);
 
   /// Takes the current directory's `.zebwrappers` in place of the previous directory's.
   void enter_directory();
@@ -35,6 +39,7 @@ class Wrappers {
 
  private:
   const wrap_rule* wrap_matching_entry(const std::string& name) const;
+  void add_lasting(wrap_rule rule);
 
   std::vector<wrap_rule> rules_;
   std::size_t lasting_ = 0;  // How many of them; the rest are the directory's.

@@ -90,6 +90,8 @@ TEST_F(ResponsesTest, TextReachesTheUser) {
       {"Mod-time never\n", {0, "", "zeb: protocol error: cannot parse date never\n"}},
       {"Wrapper-rcsOption *.a -k 'b\n",
        {0, "", "zeb: protocol error: ignoring invalid wrappers *.a -k 'b\n"}},
+      {"Wrapper-rcsOption *.a -k 'b@'\n",
+       {0, "", "zeb: protocol error: ignoring invalid wrappers *.a -k 'b@'\n"}},
   };
   for (const auto& [bytes, outcome] : cases) EXPECT_EQ(answer(bytes), outcome) << bytes;
 }

@@ -142,5 +142,18 @@ TEST_F(NewFile, NeverTakesThePlaceOfAnExistingOneUnasked) {
   EXPECT_TRUE(add_rcs_file(file));
 }
 
+TEST_F(NewFile, RefusesAKeywordModeThatIsNotOne) {
+  write("f", "text\n");
+  for (const char* mode : {"b@", "zz", ""}) {
+    EXPECT_EQ(capture([&] {
+                EXPECT_FALSE(add_rcs_file({.path = "f,v", .workfile = "f", .keyword_mode = mode}));
+              }),
+              (Outcome{0, "",
+                       concat("zeb: invalid keyword mode `", mode,
+                              "'\nzeb: ERROR: cannot write file f,v\n")}));
+    EXPECT_FALSE(exists("f,v"));
+  }
+}
+
 }  // namespace
 }  // namespace zeb

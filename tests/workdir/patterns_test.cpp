@@ -68,8 +68,8 @@ TEST_F(WrappersTest, ParsesLines) {
   } cases[] = {
       {"*.PNG -k 'b' -m 'copy'", "b", true},
       {"  *.png -k 'o' -x 'y' -k'b' -m 'MERGE'", "b", false},
-      {"*.png -k b -m 'COPY'", "COPY", false},
-      {R"(*.png -k 'a\'b')", R"(a\'b)", false},
+      {"*.png -k b -m 'o'", "o", false},
+      {R"(*.png -m 'a\'c' -k 'k')", "k", false},
       {"*.png -m 'C' -k '' -k 'b'", {}, true},
       {"*.png -m 'C' -k 'b", {}, true},
       {"*.png -", {}, false},
@@ -78,12 +78,29 @@ TEST_F(WrappersTest, ParsesLines) {
   };
   for (const auto& [line, mode, copy] : cases) {
     Wrappers wrappers;
-    wrappers.wrap_add(line);
+    wrappers.wrap_add(line, "-W");
     EXPECT_EQ(wrappers.wrap_rcsoption("#a.png"), mode) << line;
     EXPECT_EQ(wrappers.wrap_merge_is_copy("#a.png"), copy) << line;
   }
-  EXPECT_EQ(capture([] { Wrappers().wrap_add("* -t 'filter'"); }),
+  EXPECT_EQ(capture([] { Wrappers().wrap_add("* -t 'filter'", "-W"); }),
             (Outcome{1, "", "zeb: -t/-f wrappers not supported by this version of ZEB\n"}));
+}
+
+TEST_F(WrappersTest, RefuseAModeThatMinusKWouldRefuse) {
+  for (const char* line : {"*.gif -k 'b@'", "*.gif -k 'zz'", "*.gif -k b -m 'COPY'",
+                           R"(*.gif -k 'a\'b')", "*.gif -k 'kb'"}) {
+    EXPECT_EQ(capture([&] { Wrappers().wrap_add(line, "ZEBWRAPPERS"); }).status, 1) << line;
+    Wrappers wrappers;
+    EXPECT_FALSE(wrappers.wrap_add_valid(line)) << line;
+    EXPECT_EQ(wrappers.wrap_rcsoption("a.gif"), std::nullopt) << line;
+  }
+  EXPECT_EQ(capture([] { Wrappers().wrap_add("*.gif -k 'zz'", "-W"); }),
+            (Outcome{1, "",
+                     "zeb: invalid keyword mode `zz' in the wrapper for `*.gif' (from -W); "
+                     "use kv, kvl, k, v, o or b\n"}));
+  Wrappers wrappers;
+  EXPECT_TRUE(wrappers.wrap_add_valid("*.gif -k 'kvl'"));
+  EXPECT_EQ(wrappers.wrap_rcsoption("a.gif"), "kvl");
 }
 
 TEST_F(WrappersTest, LastingRulesComeBeforeADirectorys) {
@@ -101,7 +118,7 @@ TEST_F(WrappersTest, LastingRulesComeBeforeADirectorys) {
   };
   cd("sub");
   wrappers.enter_directory();
-  wrappers.wrap_add("d -m 'COPY'");
+  wrappers.wrap_add("d -m 'COPY'", "-W");
   EXPECT_EQ(modes(), "bov-k");
   cd("..");
   wrappers.enter_directory();
