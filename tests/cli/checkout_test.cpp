@@ -89,6 +89,25 @@ TEST_F(CheckoutCommand, RefusalsAndDryRunsLeaveNothingBehind) {
   EXPECT_FALSE(exists(repo("x")));
 }
 
+TEST_F(CheckoutCommand, NeverTakesADirectoryThatEndsInACarriageReturnForItsNamesake) {
+  // `ZEB/Repository` is read up to a line end, and would name `proj/sub`.
+  ok("mkdir \"$ZEBROOT/proj/sub\r\" && cp $ZEBROOT/proj/sub2/c,v \"$ZEBROOT/proj/sub\r\"");
+  const std::string refusal = "`proj/sub\r': the name ends in a carriage return\n";
+  EXPECT_EQ(
+      fails("zeb checkout -d x \"proj/sub\r\""),
+      "zeb checkout: cannot check out " + refusal + "zeb checkout: ignoring module proj/sub\r\n");
+  EXPECT_FALSE(exists("x"));
+  EXPECT_THAT(ok("zeb checkout proj"), Not(HasSubstr("sub\r")));
+  EXPECT_THAT(run("zeb update -d proj").err, HasSubstr("zeb update: skipping " + refusal));
+
+  // One that is there already counts as an error, wherever the walk comes upon it.
+  ok("cd proj && cp -r sub \"sub\r\" && echo \"D/sub\r////\" >>ZEB/Entries");
+  for (const char* command : {"zeb -q update proj", "zeb -q commit -m m proj"}) {
+    EXPECT_THAT(fails(command), HasSubstr("skipping " + refusal)) << command;
+  }
+  EXPECT_EQ(ok("zeb -q checkout -p proj/sub/b"), "b\n");
+}
+
 TEST_F(CheckoutCommand, ModulesShapeTheWorkingCopy) {
   define_modules("deep -d x/y proj/sub\nall &deep &proj/sub2\nmost -a !proj/sub proj\n");
   ok("zeb checkout all");

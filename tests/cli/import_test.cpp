@@ -77,6 +77,7 @@ TEST_F(Import, FaultyArgumentsChangeNothing) {
       {"-b 1..1 proj V R", "1..1 is not a numeric branch"},
       {"-b 1.1 proj V R", "Only branches with two dots are supported: 1.1"},
       {"proj/Attic V R", "cannot import into proj/Attic: the name is reserved"},
+      {"'cr\r/proj' V R", "cannot import into cr\r/proj: the name ends in a carriage return"},
   };
   for (const auto& [arguments, message] : refusals) {
     EXPECT_THAT(fails("zeb import -m m " + arguments), HasSubstr(message));
@@ -85,7 +86,8 @@ TEST_F(Import, FaultyArgumentsChangeNothing) {
 }
 
 TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
-  for (const char* name : {"good", "two\nlines", "Attic/a", "ZEB/a", "#zeb.lock/a", "taken/a"}) {
+  for (const char* name :
+       {"good", "two\nlines", "Attic/a", "ZEB/a", "#zeb.lock/a", "taken/a", "cr\r/a"}) {
     write(name, "");
   }
   write(repo("proj/taken,v"), "");
@@ -95,7 +97,8 @@ TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
   EXPECT_THAT(outcome.out, HasSubstr("L proj/link\n"));
   for (const char* message :
        {"two\nlines: the name holds a line feed", "proj/Attic: the name is reserved",
-        "proj/ZEB: the name is reserved", "pipe: it is not a regular file",
+        "proj/ZEB: the name is reserved", "proj/cr\r: the name ends in a carriage return",
+        "pipe: it is not a regular file",
         "ERROR: $ZEBROOT/proj/taken is a file, should be a directory!"}) {
     EXPECT_THAT(outcome.err, HasSubstr(message));
   }
