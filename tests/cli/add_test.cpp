@@ -56,6 +56,11 @@ TEST_F(AddTest, MakesADirectoryInTheRepositoryAtOnce) {
   write("sub/ZEB/Tag", "Tvendor\n");
   ok("mkdir sub/new; zeb -n add sub/new");
   EXPECT_FALSE(exists(repo("proj/sub/new")) || exists("sub/new/ZEB"));
+  // The files of a directory that the same command adds are told of as if it had been made.
+  EXPECT_THAT(run("touch sub/new/f; zeb -n add sub/new sub/new/f").err,
+              EndsWith("zeb add: scheduling file `sub/new/f' for addition on branch `vendor'\n"
+                       "zeb add: use 'zeb commit' to add this file permanently\n"));
+  EXPECT_FALSE(exists(repo("proj/sub/new")) || exists("sub/new/ZEB"));
 
   EXPECT_EQ(run("zeb add sub/new/"),
             (Outcome{0,

@@ -109,7 +109,16 @@ TEST_F(CheckoutCommand, NeverTakesADirectoryThatEndsInACarriageReturnForItsNames
 }
 
 TEST_F(CheckoutCommand, ModulesShapeTheWorkingCopy) {
-  define_modules("deep -d x/y proj/sub\nall &deep &proj/sub2\nmost -a !proj/sub proj\n");
+  define_modules(
+      "deep -d x/y proj/sub\nall &deep &proj/sub2\nmost -a !proj/sub proj\nouter &all\n");
+  // Under -n the parts tell what they would do within the directory that is not made.
+  for (const auto& [module, top] : {std::pair{"all", "all"}, {"outer", "outer/all"}}) {
+    EXPECT_EQ(run(concat("zeb -n checkout ", module)),
+              (Outcome{0, "",
+                       concat("zeb checkout: New directory `", top, "/x/y' -- ignored\n",
+                              "zeb checkout: New directory `", top, "/proj/sub2' -- ignored\n")}));
+  }
+  EXPECT_EQ(ok("ls -A"), "");
   ok("zeb checkout all");
   EXPECT_EQ(read("all/x/y/b") + read("all/proj/sub2/c"), "b\nc\n");
   EXPECT_EQ(repository_of("all"), "$ZEBROOT/ZEBROOT/Emptydir\n");
