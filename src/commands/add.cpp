@@ -1,5 +1,6 @@
 // zeb add: schedules files for the next commit, brings removed ones back, and adds directories.
 #include <algorithm>
+#include <map>
 #include <span>
 
 #include "base/messages.h"
@@ -114,11 +115,20 @@ class Addition {
   }
 
  private:
+  /// A working directory that -n has kept from being made, as it would have been.
+  struct Unmade {
+    std::string repository;
+    Sticky sticky;
+  };
+
   int add_within(const std::string& directory, std::span<const std::string> paths) {
     const saved_dir outer(directory.empty() ? "." : directory);
     wrappers_.enter_directory();
-    const std::string repository = Name_Repository("", directory);
-    Entries entries = Entries::Entries_Open();
+    const auto unmade = unmade_.find(directory);
+    const bool made = unmade == unmade_.end();
+    const std::string repository =
+        made ? Name_Repository("", directory) : unmade->second.repository;
+    Entries entries = made ? Entries::Entries_Open() : Entries::none_yet(unmade->second.sticky);
     int errors = 0;
     for (const std::string& path : paths) {
       const file_context file{.file = last_component(path),
@@ -137,7 +147,7 @@ class Addition {
     const char* name = file.fullname.c_str();
     if (!version.entry_version) {
       if (version.revision) return readd(file, version);
-      if (isdir(file.file)) return add_directory(file);
+      if (isdir(file.file)) return add_new_directory(file);
       if (version.file_stamp) return schedule(file, version);
       error("nothing known about %s", name);
     } else if (version.is_added()) {
@@ -152,6 +162,15 @@ class Addition {
       return resurrect(file, version);
     }
     return false;
+  }
+
+  bool add_new_directory(const file_context& file) {
+    if (!add_directory(file)) return false;
+    if (settings().noexec && !isdir(join_path(file.file, admin_dir))) {
+      unmade_.insert_or_assign(
+          file.fullname, Unmade{join_path(file.repository, file.file), file.entries->sticky()});
+    }
+    return true;
   }
 
   bool schedule(const file_context& file, const vers_ts& version) {
@@ -243,6 +262,7 @@ class Addition {
   const AddOptions& options_;
   Wrappers wrappers_;
   int added_files_ = 0;
+  std::map<std::string, Unmade> unmade_;  // By the path given.
 };
 
 }  // namespace

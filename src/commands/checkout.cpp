@@ -13,6 +13,7 @@
 #include "repository/history.h"
 #include "repository/layout.h"
 #include "repository/root.h"
+#include "workdir/admin.h"
 #include "workdir/modules.h"
 
 namespace zeb {
@@ -204,6 +205,14 @@ int checkout_proc(const ModulePart& part, UpdateOptions options,
   // The current directory passed, but -d may lead elsewhere.
   const std::string place = isabsolute(target) ? target : join_path(current_directory(), target);
   if (!options.pipeout && lies_in_repository(place)) refuse_repository();
+  // Its `ZEB/Repository` would name another directory.
+  const std::string below_root = Short_Repository(part.repository);
+  const char* objection = options.pipeout ? nullptr : repository_path_objection(below_root);
+  if (objection) {
+    error("cannot check out `%s': %s", below_root.c_str(), objection);
+    error("ignoring module %s", part.module.c_str());
+    return 1;
+  }
   if (options.pipeout) {
     if (!enter_repository(part)) return 1;
   } else if (settings().noexec && !isdir(join_path(target, admin_dir))) {

@@ -55,6 +55,7 @@ class FileComparison {
 };
 
 int FileComparison::run() {
+  if (!check_entry_version(file_, version_)) return diff_trouble;
   const DiffKind kind = allow_for_dead_revisions(options_.sides.second.given()
                                                      ? choose_two_revisions()
                                                      : diff_file_nodiff(classify_working_file()));

@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "rcs/rcsnode.h"
 #include "repository/layout.h"
+#include "workdir/admin.h"
 
 namespace zeb {
 
@@ -65,6 +66,10 @@ int run_check_filter(const std::string& filter, const Arguments& arguments,
 
 const char* name_objection(std::string_view name, DirectoryEntry::Kind kind) {
   if (name.find('\n') != std::string_view::npos) return "the name holds a line feed";
+  // A file's name never ends a line that zeb reads back; a directory's ends `ZEB/Repository`.
+  if (kind == DirectoryEntry::Kind::directory) {
+    if (const char* objection = repository_name_objection(name)) return objection;
+  }
   const bool like_attic =
       kind == DirectoryEntry::Kind::directory && same_file_name(name, attic_dir);
   const bool like_lock = to_lower(name).starts_with("#zeb.");

@@ -66,6 +66,11 @@ bool has_pending_removal(const std::string& directory) {
 
 bool Create_Admin(const AdminSetup& setup) {
   if (settings().noexec) return true;
+  const std::string repository = Sanitize_Repository_Name(setup.repository);
+  if (const char* objection = repository_name_objection(repository)) {
+    fatal("cannot record the repository %s in %s: %s", repository.c_str(),
+          join_path(setup.update_dir, repository_file).c_str(), objection);
+  }
   const char* shown = setup.update_dir.c_str();
   if (!create_directory(join_path(setup.directory, admin_dir))) {
     if (errno == EEXIST && setup.shared) return false;
@@ -75,12 +80,23 @@ bool Create_Admin(const AdminSetup& setup) {
     return false;
   }
   Create_Root(setup.directory, root().original);
-  const std::string repository = Sanitize_Repository_Name(setup.repository);
   write_admin_file(setup, repository_file,
                    repository + (repository == root().directory ? "/.\n" : "\n"));
   write_admin_file(setup, entries_file, "");
   WriteTag(setup.directory, setup.sticky);
   return true;
+}
+
+const char* repository_name_objection(std::string_view name) {
+  if (name.find('\n') != std::string_view::npos) return "the name holds a line feed";
+  return name.ends_with('\r') ? "the name ends in a carriage return" : nullptr;
+}
+
+const char* repository_path_objection(std::string_view path) {
+  for (const std::string& name : path_components(path)) {
+    if (const char* objection = repository_name_objection(name)) return objection;
+  }
+  return nullptr;
 }
 
 void make_static() { write_text_file(static_file, static_file, ""); }

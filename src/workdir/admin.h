@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "workdir/sticky.h"
 
@@ -27,8 +28,17 @@ struct AdminSetup {
 };
 
 /// Returns false after the warning that `warn` asks for, or when a `shared` directory was set up
-/// by another process. Nothing happens under -n.
+/// by another process. Nothing happens under -n. A repository that `ZEB/Repository` could not
+/// name is fatal.
 bool Create_Admin(const AdminSetup& setup);
+
+/// Why the line of `ZEB/Repository` could not end with this name; null if it can. The line is
+/// read up to its end, which may be a line feed or a carriage return and a line feed, so a name
+/// that ended in a carriage return would be read as another directory's.
+const char* repository_name_objection(std::string_view name);
+
+/// The same for each directory along a path.
+const char* repository_path_objection(std::string_view path);
 
 /// Keeps updates of the current directory to the files that it has. Nothing happens under -n.
 void make_static();

@@ -18,6 +18,9 @@ class Classifier {
   FileState classify() {
     if (!version_.entry_version) return version_.revision ? new_in_repository() : unknown();
     if (version_.is_added()) return added();
+    if (compares_entry_version() && !check_entry_version(file_, version_)) {
+      return FileState::conflict;
+    }
     if (version_.is_removed()) return removed();
     return version_.revision ? in_both() : gone_from_repository();
   }
@@ -114,6 +117,12 @@ class Classifier {
   }
 
   bool present() const { return version_.file_stamp.has_value(); }
+
+  /// Whether the file, or the repository's revision of a removed file, is to be set against the
+  /// revision that the entry names. Any other file is replaced or forgotten without a look.
+  bool compares_entry_version() const {
+    return version_.is_removed() ? !present() : present() && !version_.stamp_matches();
+  }
 
   bool is_live() const {
     return version_.revision && !RCS_isdead(*version_.rcs, *version_.revision);

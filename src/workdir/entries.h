@@ -39,6 +39,15 @@ class Entries {
   /// With `aflag` (-A), sticky tags, dates and options are to be reset.
   static Entries Entries_Open(bool aflag = false, const MaybeString& update_dir = {});
 
+  /// Those of a working directory that -n has kept from being made, with the sticky settings
+  /// that it would have had.
+  static Entries none_yet(Sticky sticky) {
+    Entries entries;
+    entries.sticky_ = std::move(sticky);
+    entries.subdirs_known_ = true;
+    return entries;
+  }
+
   /// Folds the log into `ZEB/Entries`.
   void Entries_Close();
 

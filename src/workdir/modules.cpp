@@ -99,10 +99,14 @@ int call_procedure(const Module& module, const ModuleRequest& request) {
   return request.proc(part);
 }
 
+/// Where the files of a module that has nothing but `&` modules lie.
+std::string container_directory(const Module& module, const ModuleRequest& request) {
+  if (request.within_unmade) return join_path(*request.where, module.name);
+  return request.where.value_or(module.name);
+}
+
 /// Makes and enters the directory of a module that has nothing but `&` modules.
-bool enter_container(const Module& module, const ModuleRequest& request) {
-  if (!request.run_programs || !writes_files(request)) return true;
-  const std::string directory = request.where.value_or(module.name);
+bool enter_container(const std::string& directory, const ModuleRequest& request) {
   make_directories(directory);
   const bool working_copy = request.type == ModuleType::checkout;
   // Unless its parent knows of it, an update or a commit there passes it by.
@@ -208,9 +212,7 @@ std::optional<Module> Modules::find(const std::string& name) const {
 int Modules::expand(const Module& module, const ModuleRequest& request) {
   const ModuleDefinition& definition = module.definition;
   const saved_dir start;
-  if (definition.words.empty()) {
-    return enter_container(module, request) ? expand_submodules(module, request) : 1;
-  }
+  if (definition.words.empty()) return expand_container(module, request);
   int errors = definition.alias ? expand_alias(module, request) : call_procedure(module, request);
   if (!request.local && !definition.local) errors += expand_submodules(module, request);
   if (errors == 0 && request.type == ModuleType::checkout && request.run_programs) {
@@ -232,8 +234,17 @@ int Modules::expand_alias(const Module& module, const ModuleRequest& request) {
   return errors;
 }
 
-int Modules::expand_submodules(const Module& module, ModuleRequest request) {
-  request.where.reset();
+int Modules::expand_container(const Module& module, const ModuleRequest& request) {
+  if (!request.run_programs || !writes_files(request)) return expand_submodules(module, request);
+  const std::string directory = container_directory(module, request);
+  // Nothing is made under -n, so the parts tell what they would do within the directory.
+  if (settings().noexec && !isdir(directory)) return expand_submodules(module, request, directory);
+  return enter_container(directory, request) ? expand_submodules(module, request) : 1;
+}
+
+int Modules::expand_submodules(const Module& module, ModuleRequest request, MaybeString within) {
+  request.within_unmade = within.has_value();
+  request.where = std::move(within);
   request.shorten = false;
   int errors = 0;
   for (const std::string& name : module.definition.submodules) {

@@ -39,6 +39,9 @@ struct ModuleRequest {
   bool local = false;
   bool run_programs = false;
   MaybeString extra_argument = {};  ///< For the module's program.
+  /// `where` is the directory of a module of `&` parts that -n kept from being made, and the
+  /// parts lie within it.
+  bool within_unmade = false;
 };
 
 /// What a name stands for.
@@ -70,7 +73,8 @@ class Modules {
   std::optional<Module> find(const std::string& name) const;
   int expand(const Module& module, const ModuleRequest& request);
   int expand_alias(const Module& module, const ModuleRequest& request);
-  int expand_submodules(const Module& module, ModuleRequest request);
+  int expand_container(const Module& module, const ModuleRequest& request);
+  int expand_submodules(const Module& module, ModuleRequest request, MaybeString within = {});
 
   std::optional<mydbm> definitions_;
   ExcludedDirectories excluded_;

@@ -1,9 +1,11 @@
 #include "workdir/version.h"
 
+#include "base/messages.h"
 #include "base/settings.h"
 #include "platform/filesystem.h"
 #include "rcs/keywords.h"
 #include "rcs/lookup.h"
+#include "rcs/numbers.h"
 
 namespace zeb {
 namespace {
@@ -47,7 +49,8 @@ void apply_selection(vers_ts& version, const Selection& selection, const RcsFile
 
 void find_repository_revision(vers_ts& version, bool force_tag_match) {
   if (version.tag == "BASE") {
-    version.revision = version.tag_revision = version.entry_version;
+    const bool sound = version.entry_version && is_entry_version(*version.entry_version);
+    version.revision = version.tag_revision = sound ? version.entry_version : std::nullopt;
     return;
   }
   bool simple_tag = false;
@@ -58,6 +61,19 @@ void find_repository_revision(vers_ts& version, bool force_tag_match) {
 }
 
 }  // namespace
+
+bool is_entry_version(std::string_view version) {
+  if (version == "0") return true;
+  if (version.starts_with('-')) version.remove_prefix(1);
+  return RCS_valid_rev(version) && !is_branch_number(version);
+}
+
+bool check_entry_version(const file_context& file, const vers_ts& version) {
+  if (!version.entry_version || is_entry_version(*version.entry_version)) return true;
+  error("invalid revision number `%s' in the entry for %s", version.entry_version->c_str(),
+        file.fullname.c_str());
+  return false;
+}
 
 Entnode vers_ts::make_entry(const std::string& file, std::string version, std::string stamp) const {
   return {.name = file,

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/strings.h"
 #include "rcs/rcsnode.h"
@@ -44,6 +45,14 @@ struct vers_ts {
   /// An entry for the file with the options, tag and date in force, and no conflict marker.
   Entnode make_entry(const std::string& file, std::string version, std::string stamp) const;
 };
+
+/// Whether an entry can hold this version: `0`, or a revision number, also after the `-` of a
+/// removal.
+bool is_entry_version(std::string_view version);
+
+/// False, after an error that names the file, if its entry holds a version that is no revision:
+/// nothing can be compared with what the file was checked out from.
+bool check_entry_version(const file_context& file, const vers_ts& version);
 
 enum class FileTime { kept, set_to_revision };
 

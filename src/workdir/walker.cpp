@@ -64,13 +64,19 @@ bool is_intact(const Subdirectory& directory) {
   return true;
 }
 
-/// False, after a message, for a name that a repository may hold but the entries could not. A
-/// directory's name may be a path, as on the command line.
+/// False, after a message, for a name that a repository may hold but the entries could not, or
+/// for a directory whose `ZEB/Repository` could not. A directory's name may be a path, as on the
+/// command line.
 bool can_be_recorded(const std::string& shown, const std::string& name, bool is_file) {
-  const bool has_line_feed = name.find('\n') != std::string::npos;
-  if (!has_line_feed && (!is_file || is_entry_name(name))) return true;
-  error("skipping `%s': %s", shown.c_str(),
-        has_line_feed ? "the name holds a line feed" : "the name is reserved");
+  const char* objection = nullptr;
+  if (!is_file) {
+    objection = repository_path_objection(name);
+  } else if (!is_entry_name(name)) {
+    objection = name.find('\n') != std::string::npos ? "the name holds a line feed"
+                                                     : "the name is reserved";
+  }
+  if (!objection) return true;
+  error("skipping `%s': %s", shown.c_str(), objection);
   return false;
 }
 

@@ -22,13 +22,14 @@ TEST_F(AddTest, SchedulesFilesWithTheirKeywordModeAndDescription) {
 }
 
 TEST_F(AddTest, RefusesWhatCannotBeAddedAndGoesOn) {
-  ok("mkdir Attic; touch 'x\ny' new theirs; cp $ZEBROOT/proj/a,v $ZEBROOT/proj/theirs,v");
-  EXPECT_EQ(fails("zeb -q add ZEB/ sub/.. sub/ZEB Attic 'x\ny' none a theirs new new"),
+  ok("mkdir Attic 'cr\r'; touch 'x\ny' new theirs; cp $ZEBROOT/proj/a,v $ZEBROOT/proj/theirs,v");
+  EXPECT_EQ(fails("zeb -q add ZEB/ sub/.. sub/ZEB Attic 'x\ny' 'cr\r' none a theirs new new"),
             "zeb add: cannot add special file `ZEB'; skipping\n"
             "zeb add: cannot add special file `sub/..'; skipping\n"
             "zeb add: cannot add a `ZEB' directory\n"
             "zeb add: cannot add `Attic': the name is reserved\n"
             "zeb add: cannot add `x\ny': the name holds a line feed\n"
+            "zeb add: cannot add `cr\r': the name ends in a carriage return\n"
             "zeb add: nothing known about none\n"
             "zeb add: a already exists, with version number 1.1.1.1\n"
             "zeb add: theirs added independently by second party\n"
@@ -54,6 +55,11 @@ TEST_F(AddTest, MakesADirectoryInTheRepositoryAtOnce) {
   write(repo("proj/sub/ZEB/fileattr"), "D\t_watched=\n");
   write("sub/ZEB/Tag", "Tvendor\n");
   ok("mkdir sub/new; zeb -n add sub/new");
+  EXPECT_FALSE(exists(repo("proj/sub/new")) || exists("sub/new/ZEB"));
+  // The files of a directory that the same command adds are told of as if it had been made.
+  EXPECT_THAT(run("touch sub/new/f; zeb -n add sub/new sub/new/f").err,
+              EndsWith("zeb add: scheduling file `sub/new/f' for addition on branch `vendor'\n"
+                       "zeb add: use 'zeb commit' to add this file permanently\n"));
   EXPECT_FALSE(exists(repo("proj/sub/new")) || exists("sub/new/ZEB"));
 
   EXPECT_EQ(run("zeb add sub/new/"),

@@ -89,8 +89,36 @@ TEST_F(CheckoutCommand, RefusalsAndDryRunsLeaveNothingBehind) {
   EXPECT_FALSE(exists(repo("x")));
 }
 
+TEST_F(CheckoutCommand, NeverTakesADirectoryThatEndsInACarriageReturnForItsNamesake) {
+  // `ZEB/Repository` is read up to a line end, and would name `proj/sub`.
+  ok("mkdir \"$ZEBROOT/proj/sub\r\" && cp $ZEBROOT/proj/sub2/c,v \"$ZEBROOT/proj/sub\r\"");
+  const std::string refusal = "`proj/sub\r': the name ends in a carriage return\n";
+  EXPECT_EQ(
+      fails("zeb checkout -d x \"proj/sub\r\""),
+      "zeb checkout: cannot check out " + refusal + "zeb checkout: ignoring module proj/sub\r\n");
+  EXPECT_FALSE(exists("x"));
+  EXPECT_THAT(ok("zeb checkout proj"), Not(HasSubstr("sub\r")));
+  EXPECT_THAT(run("zeb update -d proj").err, HasSubstr("zeb update: skipping " + refusal));
+
+  // One that is there already counts as an error, wherever the walk comes upon it.
+  ok("cd proj && cp -r sub \"sub\r\" && echo \"D/sub\r////\" >>ZEB/Entries");
+  for (const char* command : {"zeb -q update proj", "zeb -q commit -m m proj"}) {
+    EXPECT_THAT(fails(command), HasSubstr("skipping " + refusal)) << command;
+  }
+  EXPECT_EQ(ok("zeb -q checkout -p proj/sub/b"), "b\n");
+}
+
 TEST_F(CheckoutCommand, ModulesShapeTheWorkingCopy) {
-  define_modules("deep -d x/y proj/sub\nall &deep &proj/sub2\nmost -a !proj/sub proj\n");
+  define_modules(
+      "deep -d x/y proj/sub\nall &deep &proj/sub2\nmost -a !proj/sub proj\nouter &all\n");
+  // Under -n the parts tell what they would do within the directory that is not made.
+  for (const auto& [module, top] : {std::pair{"all", "all"}, {"outer", "outer/all"}}) {
+    EXPECT_EQ(run(concat("zeb -n checkout ", module)),
+              (Outcome{0, "",
+                       concat("zeb checkout: New directory `", top, "/x/y' -- ignored\n",
+                              "zeb checkout: New directory `", top, "/proj/sub2' -- ignored\n")}));
+  }
+  EXPECT_EQ(ok("ls -A"), "");
   ok("zeb checkout all");
   EXPECT_EQ(read("all/x/y/b") + read("all/proj/sub2/c"), "b\nc\n");
   EXPECT_EQ(repository_of("all"), "$ZEBROOT/ZEBROOT/Emptydir\n");

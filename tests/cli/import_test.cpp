@@ -84,6 +84,7 @@ TEST_F(Import, FaultyArgumentsChangeNothing) {
       {"$SCRATCH/proj V R", "the name is absolute, not relative to the root"},
       {"'' V R", "cannot import into : the name is that of the repository's top directory"},
       {"./ V R", "the name is that of the repository's top directory"},
+      {"'cr\r/proj' V R", "cannot import into cr\r/proj: the name ends in a carriage return"},
   };
   for (const auto& [arguments, message] : refusals) {
     EXPECT_THAT(fails("zeb import -m m " + arguments), HasSubstr(message));
@@ -103,7 +104,8 @@ TEST_F(Import, AReservedTagIsRefusedInAModuleThatExists) {
 }
 
 TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
-  for (const char* name : {"good", "two\nlines", "Attic/a", "ZEB/a", "#zeb.lock/a", "taken/a"}) {
+  for (const char* name :
+       {"good", "two\nlines", "Attic/a", "ZEB/a", "#zeb.lock/a", "taken/a", "cr\r/a"}) {
     write(name, "");
   }
   write(repo("proj/taken,v"), "");
@@ -113,7 +115,8 @@ TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
   EXPECT_THAT(outcome.out, HasSubstr("L proj/link\n"));
   for (const char* message :
        {"two\nlines: the name holds a line feed", "proj/Attic: the name is reserved",
-        "proj/ZEB: the name is reserved", "pipe: it is not a regular file",
+        "proj/ZEB: the name is reserved", "proj/cr\r: the name ends in a carriage return",
+        "pipe: it is not a regular file",
         "ERROR: $ZEBROOT/proj/taken is a file, should be a directory!"}) {
     EXPECT_THAT(outcome.err, HasSubstr(message));
   }

@@ -44,6 +44,20 @@ TEST_F(Update, ReportsEachStateAndUnderDryRunChangesNothing) {
   EXPECT_EQ(ok("zeb -q update mod new"), "M mod\n");
 }
 
+TEST_F(Update, AnEntryWithABadVersionIsAnErrorOfItsFileAlone) {
+  start_project({{"a", "a\n"}, {"b", "b\n"}});
+  ok("echo more >>a && rm b && sed -i 's|^/a/[^/]*/|/a/x.y/|' ZEB/Entries");
+  const std::string complaint = "invalid revision number `x.y' in the entry for a\n";
+  EXPECT_EQ(
+      run("zeb -q update"),
+      (Outcome{1, "C a\nU b\n", "zeb update: " + complaint + "zeb update: warning: b was lost\n"}));
+  EXPECT_EQ(run("zeb -q diff -r BASE"), (Outcome{1, "", "zeb diff: " + complaint}));
+  EXPECT_EQ(fails("zeb -q commit -m m"), "zeb commit: " + complaint +
+                                             "zeb commit: Up-to-date check failed for `a'\n"
+                                             "zeb [commit aborted]: correct above errors first!\n");
+  EXPECT_EQ(read("a"), "a\nmore\n");
+}
+
 TEST_F(Update, MergesCleanlyAndInConflict) {
   start_two_copies({{"clean", five_lines}, {"clash", five_lines}, {"same", five_lines}});
   colleague_commits("sed -i s/1/theirs/ clean clash same");

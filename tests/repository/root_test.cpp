@@ -24,6 +24,9 @@ TEST_F(Roots, ThatCannotBeUsedAreExplained) {
            {":pserver:/repo", "didn't specify hostname in ZEBROOT: "},
            {":ext:h1:", "missing directory in ZEBROOT: "},
            {":gserver:h1:/repo", "Your ZEBROOT is set for a GSSAPI access method\n"},
+           // `ZEB/Root` would read back as another root.
+           {"/repo\r", "ZEBROOT must not hold a line feed or end in a carriage return: "},
+           {":ext:h1:/a\nb", "ZEBROOT must not hold a line feed or end in a carriage return: "},
        }) {
     EXPECT_THAT(capture([&, text = text] { EXPECT_FALSE(parse_zebroot(text)); }).err,
                 StartsWith(concat("zeb: ", complaint)));

@@ -26,6 +26,11 @@ TEST_F(WorkingDirectoryTest, IsSetUpOnce) {
   EXPECT_EQ(Name_Repository(), repo());
   EXPECT_TRUE(ParseTag().nonbranch);
   EXPECT_EQ(capture([&] { Create_Admin(setup); }).err, "zeb: there is a version in top already\n");
+  // Read back, `ZEB/Repository` would name `new`.
+  EXPECT_EQ(capture([&] { Create_Admin({.directory = "sub", .repository = repo("new\r")}); }),
+            (Outcome{1, "",
+                     "zeb: cannot record the repository $ZEBROOT/new\r in ZEB/Repository: the "
+                     "name ends in a carriage return\n"}));
   EXPECT_EQ(capture([] {
               EXPECT_FALSE(Create_Admin(
                   {.directory = "none", .update_dir = "none", .repository = "/r", .warn = true}));

@@ -91,6 +91,13 @@ TEST_F(ClassifyTest, DecidesFromEntryRepositoryAndDisk) {
       {"1.1", live, edited, needs_merge},
       {"1.1", dead, one, checkout},
       {"1.1", dead, edited, conflict, orphaned},
+      // A version that is no revision can be compared with nothing, but replaced or forgotten.
+      {"abc", live, edited, conflict, "invalid revision number `abc' in the entry for d/f"},
+      {"", nothing, edited, conflict, "invalid revision number `' in the entry for d/f"},
+      {"1.2.1", live, two, conflict, "invalid revision number `1.2.1' in the entry for d/f"},
+      {"-", live, absent, conflict, "invalid revision number `-' in the entry for d/f"},
+      {"abc", live, untouched, checkout},
+      {"abc", nothing, absent, remove_entry, impertinent},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(&row - cases);

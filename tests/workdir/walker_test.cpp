@@ -97,14 +97,16 @@ TEST_F(WalkerTest, TakesNamesFromTheRepositoryAsAsked) {
 }
 
 TEST_F(WalkerTest, PassesByNamesThatTheEntriesCouldNotHold) {
-  for (const char* file : {"c,v", "line\nfeed,v", ".,v", "in\ntwo/d,v"}) {
+  // A file's name ends no line of the entries; a directory's ends the line of its repository.
+  for (const char* file : {"c,v", "line\nfeed,v", ".,v", "in\ntwo/d,v", "c\r,v", "ends\r/e,v"}) {
     write(repo("sub/") + file, "");
   }
   cd("sub");
   EXPECT_EQ(walk({.which = {.repository = true}}),
-            (Outcome{0, "<. c | > ",
+            (Outcome{0, "<. c c\r | > ",
                      "zeb: skipping `.': the name is reserved\n"
                      "zeb: skipping `line\nfeed': the name holds a line feed\n"
+                     "zeb: skipping `ends\r': the name ends in a carriage return\n"
                      "zeb: skipping `in\ntwo': the name holds a line feed\n"}));
   capture([] {  // Each file counts as an error; a directory only when the working copy has it.
     EXPECT_EQ(start_recursion({.file_proc = [](file_context&) { return 0; }},
