@@ -231,6 +231,8 @@ int import(const Arguments& args) {
   if (root().is_remote()) return request_import(options);
 
   settle_message(options);
+  // A faulty rule of the top directory stops the import before the repository gains a directory.
+  options.wrappers.enter_directory();
   const ScopedUmask shared(settings().zebumask);
   make_directories(options.repository);
   ImportLog log(options);

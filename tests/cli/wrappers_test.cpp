@@ -27,7 +27,7 @@ TEST_F(WrapperModes, AModeThatMinusKRefusesStopsImportBeforeAnythingIsWritten) {
     EXPECT_EQ(fails(command + " -m m proj V R"),
               "zeb [import aborted]: invalid keyword mode `b@' in the wrapper for `*.gif' (from " +
                   origin + "); use kv, kvl, k, v, o or b\n");
-    EXPECT_FALSE(exists(repo("proj/pic.gif,v"))) << origin;
+    EXPECT_FALSE(exists(repo("proj"))) << origin;
     if (!file.empty()) ok("rm " + file);
   }
   ok("zeb -Q import -W \"*.gif -k 'b'\" -m m proj V R");
