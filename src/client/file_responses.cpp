@@ -54,13 +54,6 @@ void register_entry(Entries& entries, Entnode entry, const char* fixed_stamp) {
   entries.Register(std::move(entry));
 }
 
-Replacement replacement_for(const Target& target, const ReplacementOptions& options) {
-  const std::string sibling = ".new." + target.file;
-  const bool is_working_file = target.entries && target.entries->find(sibling);
-  if (is_working_file) return Replacement(target.file, options);
-  return {target.file, sibling, options};
-}
-
 }  // namespace
 
 void FileResponses::update_entries(std::string_view directory, const UpdateKind& kind) {
@@ -116,7 +109,8 @@ bool FileResponses::receive(const Target& target, const UpdateKind& kind, Mode m
   const mode_t permissions = mode_from_string(connection_.read_line());
   const SizeLine size = connection_.read_size_line();
   if (may_be_written(target, kind)) {
-    Replacement file = replacement_for(target, {.mode = mode, .permissions = permissions});
+    // Beside it, under a name that nothing had, so that no user's file is written over.
+    Replacement file(target.file, {.mode = mode, .permissions = permissions});
     if (file && kind.contents == Contents::whole_file) {
       receive_whole_file(target, size, file);
       return true;

@@ -231,6 +231,7 @@ TEST_P(RemoteDropTest, AtAnyByteEachFileIsWhollyOldOrWhollyNew) {
   for (script.drop_after = 0; !HasFailure(); ++script.drop_after) {
     for (const char* name : {"ZEB", "a", "b"}) deep_remove_dir(name);
     make_working_copy(remote_root(), {{"a", "old\n"}, {"b", "old\n"}});
+    write(".new.a", "mine\n");
     const Outcome outcome = talk([] { EXPECT_EQ(update({"update"}), 0); }, script);
     if (outcome.status == 0) break;
 
@@ -240,9 +241,10 @@ TEST_P(RemoteDropTest, AtAnyByteEachFileIsWhollyOldOrWhollyNew) {
     for (const std::string name : {"a", "b"}) {
       const bool recorded = entries.find("/" + name + "/1.2/") != std::string::npos;
       EXPECT_EQ(read(name), recorded ? "new\nnew\n" : "old\n");
-      EXPECT_FALSE(exists(".new." + name));
     }
+    EXPECT_EQ(read(".new.a"), "mine\n");
   }
+  unlink_file(".new.a");
   EXPECT_EQ(read("a") + read("b"), "new\nnew\nnew\nnew\n");
 }
 

@@ -168,31 +168,36 @@ TEST_F(ResponsesTest, ConfirmedNotificationsAreDroppedInTurn) {
 
 TEST_F(ResponsesTest, AFileThatCannotBeWrittenFailsTheCommandAndSparesTheNext) {
   link("nowhere", "dangling");
-  write(".new.blocked/x", "");
+  make_directory("locked");
+  write("locked/ZEB/Entries", "");
+  ASSERT_EQ(::chmod("locked", 0555), 0);
   const std::string named = "MT +updated\nMT fname file\nMT -updated\n";
-  const std::vector<std::pair<std::string, Outcome>> cases = {
+  std::vector<std::pair<std::string, Outcome>> cases = {
       {named + file_response("Created", "./file", "1.2", "x"),
        {1, "C file\n", "zeb: move away ./file; it is in the way\n"}},
       {file_response("Created", "./dangling", "1.2", "x"),
        {1, "", "zeb: move away ./dangling; it is in the way\n"}},
-      {named + file_response("Updated", "./blocked", "1.2", "x"),
-       {1, "", "zeb: cannot write ./blocked: Is a directory\n"}},
   };
+  // Nothing but a directory that cannot be written keeps a new file from being made beside another.
+  if (::access("locked", W_OK) != 0) {
+    cases.push_back({named + file_response("Updated", "locked/blocked", "1.2", "x"),
+                     {1, "", "zeb: cannot write locked/blocked: Permission denied\n"}});
+  }
   for (const auto& [bytes, outcome] : cases) {
     EXPECT_EQ(answer(checksum_of("x") + bytes + file_response("Updated", "./next", "1.1", bytes)),
               outcome);
     EXPECT_EQ(read("next"), bytes);
   }
   EXPECT_EQ(read("file"), text);
-  deep_remove_dir(".new.blocked");
+  ::chmod("locked", 0755);
 }
 
 TEST_F(ResponsesTest, PatchesAreAppliedAndSpareTheUsersOwnFiles) {
   const std::string context =
       "*** file\n--- file\n***************\n*** 1,3 ****\n  one\n! two\n  three\n"
       "--- 1,3 ----\n  one\n! 2\n  three\n";
-  write("file~", "backup");
-  write("file.rej", "rejects");
+  const Arguments own = {"file~", "file.rej", ".new.file", ".#new." + process_name()};
+  for (const std::string& name : own) write(name, name);
   for (const std::string& bytes :
        {file_response("Patched", "./file", "1.2", unified),
         file_response("Patched", "./file", "1.2", context),
@@ -203,7 +208,8 @@ TEST_F(ResponsesTest, PatchesAreAppliedAndSpareTheUsersOwnFiles) {
     EXPECT_EQ(answer(checksum_of(patched) + bytes), Outcome{}) << bytes;
     EXPECT_EQ(read("file"), patched);
   }
-  EXPECT_EQ(read("file~") + read("file.rej"), "backuprejects");
+  for (const std::string& name : own) EXPECT_EQ(read(name), name);
+  for (const std::string& name : own) unlink_file(name);
 }
 
 TEST_F(ResponsesTest, AFailedPatchChangesNothingAndAsksForTheWholeFile) {
@@ -271,6 +277,9 @@ TEST_F(ResponsesTest, MalformedResponsesAreFatalAndChangeNothing) {
       {"Checked-in ./\n/repo/proj/file\n/../../x/1.2///\n", "bad entries line"},
       {"Checked-in ./\n/repo/proj/file\nD/file/1.2///\n", "bad entries line"},
   };
+  // A user's own files, under names that a received file might be written to.
+  const Arguments own = {".new.file", ".#new." + process_name()};
+  for (const std::string& name : own) write(name, name);
   const Files before = snapshot();
   for (const auto& [bytes, message] : cases) {
     const Outcome outcome = answer(bytes);
@@ -278,6 +287,7 @@ TEST_F(ResponsesTest, MalformedResponsesAreFatalAndChangeNothing) {
     EXPECT_THAT(outcome.err, HasSubstr(message));
     EXPECT_EQ(snapshot(), before) << bytes;
   }
+  for (const std::string& name : own) unlink_file(name);
 }
 
 TEST_F(ResponsesTest, NoResponseReachesOutOfBoundsOrIntoTheAdministration) {
