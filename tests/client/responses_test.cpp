@@ -196,11 +196,13 @@ TEST_F(ResponsesTest, PatchesAreAppliedAndSpareTheUsersOwnFiles) {
   const std::string context =
       "*** file\n--- file\n***************\n*** 1,3 ****\n  one\n! two\n  three\n"
       "--- 1,3 ----\n  one\n! 2\n  three\n";
+  const std::string index = "Index: " + std::string(10000, 'i') + "\n";
   const Arguments own = {"file~", "file.rej", ".new.file", ".#new." + process_name()};
   for (const std::string& name : own) write(name, name);
   for (const std::string& bytes :
        {file_response("Patched", "./file", "1.2", unified),
         file_response("Patched", "./file", "1.2", context),
+        file_response("Patched", "./file", "1.2", index + unified),
         file_response("Rcs-diff", "./file", "1.2", "d2 1\na2 1\n2\n"),
         replace_all(file_response("Patched", "./file", "1.2", ""), "\n0\n",
                     "\nz" + counted(gzip_image(unified, 1, "")))}) {
@@ -208,6 +210,13 @@ TEST_F(ResponsesTest, PatchesAreAppliedAndSpareTheUsersOwnFiles) {
     EXPECT_EQ(answer(checksum_of(patched) + bytes), Outcome{}) << bytes;
     EXPECT_EQ(read("file"), patched);
   }
+
+  // Lines that are longer than any part of the patch that is looked at once.
+  const std::string line(100000, 'o');
+  write("file", line + "\ntwo\n" + line + "\n");
+  const std::string across = concat("@@ -1,3 +1,3 @@\n ", line, "\n-two\n+2\n ", line, "\n");
+  EXPECT_EQ(answer(file_response("Patched", "./file", "1.2", across)), Outcome{});
+  EXPECT_EQ(read("file"), line + "\n2\n" + line + "\n");
   for (const std::string& name : own) EXPECT_EQ(read(name), name);
   for (const std::string& name : own) unlink_file(name);
 }
@@ -256,6 +265,9 @@ TEST_F(ResponsesTest, OnlyTheHunksOfOneFileReachThePatchProgram) {
 
 TEST_F(ResponsesTest, MalformedResponsesAreFatalAndChangeNothing) {
   const std::string updated = entry_response("Updated", "file") + "u=rw\n";
+  // It announces more than comes: what follows is taken for its trailer, and the stream ends first.
+  std::string unfinished_image = gzip_image("x", 6, "x");
+  unfinished_image.resize(unfinished_image.size() - 8);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {checksum_of("y") + updated + counted("x"), "checksum failure on ./file"},
       {checksum_of("x") + checksum_of("x"), "Checksum received before last one was used"},
@@ -266,7 +278,7 @@ TEST_F(ResponsesTest, MalformedResponsesAreFatalAndChangeNothing) {
       {updated + "z\n", "invalid size `z'"},
       {updated + "18446744073709551616\n", "invalid size"},
       {updated + "18446744073709551615\n", "end of file from server"},
-      {updated + "z999999999999999\n", "end of file from server"},
+      {updated + "z999999999999999\n" + unfinished_image, "end of file from server"},
       {updated + "z" + counted("\x1f\x8b\x08\x08......name"), "is truncated"},
       {"Mbinary\nmany\n", "invalid size `many'"},
       {"Template ./\n/repo/proj/\nz5\n", "compressed files not supported for that operation"},
