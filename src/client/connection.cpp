@@ -96,9 +96,9 @@ void Connection::read_from_server(std::uint64_t count, Sink& sink) {
 
 void Connection::read_contents(const SizeLine& size, Sink& sink, const std::string& shown) {
   if (!size.gzipped) return read_from_server(size.count, sink);
-  StringSink image;
-  read_from_server(size.count, image);
-  gunzip_and_write(image.text(), sink, shown);
+  Gunzip contents(sink, shown);
+  read_from_server(size.count, contents);
+  contents.finish();
 }
 
 void Connection::skip(std::uint64_t count) {

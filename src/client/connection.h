@@ -43,7 +43,8 @@ class Connection {
   std::uint64_t read_count();
   /// Passes the next `count` bytes on as they arrive.
   void read_from_server(std::uint64_t count, Sink& sink);
-  /// The same for what a size line has announced; of a gzip image, the contents.
+  /// The same for what a size line has announced; of a gzip image, the contents, inflated as the
+  /// image arrives.
   void read_contents(const SizeLine& size, Sink& sink, const std::string& shown);
   void skip(std::uint64_t count);
 

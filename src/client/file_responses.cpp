@@ -54,13 +54,6 @@ void register_entry(Entries& entries, Entnode entry, const char* fixed_stamp) {
   entries.Register(std::move(entry));
 }
 
-Replacement replacement_for(const Target& target, const ReplacementOptions& options) {
-  const std::string sibling = ".new." + target.file;
-  const bool is_working_file = target.entries && target.entries->find(sibling);
-  if (is_working_file) return Replacement(target.file, options);
-  return {target.file, sibling, options};
-}
-
 }  // namespace
 
 void FileResponses::update_entries(std::string_view directory, const UpdateKind& kind) {
@@ -116,15 +109,14 @@ bool FileResponses::receive(const Target& target, const UpdateKind& kind, Mode m
   const mode_t permissions = mode_from_string(connection_.read_line());
   const SizeLine size = connection_.read_size_line();
   if (may_be_written(target, kind)) {
-    Replacement file = replacement_for(target, {.mode = mode, .permissions = permissions});
+    // Beside it, under a name that nothing had, so that no user's file is written over.
+    Replacement file(target.file, {.mode = mode, .permissions = permissions});
     if (file && kind.contents == Contents::whole_file) {
       receive_whole_file(target, size, file);
       return true;
     }
-    if (file) {
-      return write_patched_text(target, receive_patched_text(target, size, kind.contents, mode),
-                                file);
-    }
+    if (file && kind.contents == Contents::patch) return receive_patch(target, size, mode, file);
+    if (file) return receive_rcs_diff(target, size, mode, file);
     error(errno, "cannot write %s", target.path.c_str());
     output_.forget_updated();
   }
@@ -158,32 +150,44 @@ void FileResponses::receive_whole_file(const Target& target, const SizeLine& siz
   file.commit();
 }
 
-/// Nothing, after a message, if the changes do not fit the working file.
-MaybeString FileResponses::receive_patched_text(const Target& target, const SizeLine& size,
-                                                Contents contents, Mode mode) {
-  if (contents == Contents::rcs_diff && size.gzipped) {
-    fatal("server error: gzip invalid with RCS change text");
-  }
+/// Received on disk, and applied by a program there: neither the patch nor the file need fit in
+/// memory.
+bool FileResponses::receive_patch(const Target& target, const SizeLine& size, Mode mode,
+                                  Replacement& file) {
+  PatchProgram program(target.file);
+  connection_.read_contents(size, program.patch(), target.path);
+  output_.report_updated();
+  require_original(target);
+  CheckedSink checked(file, std::exchange(stored_.checksum, {}));
+  return commit_patched(target, program.apply(mode, checked), checked, file);
+}
+
+bool FileResponses::receive_rcs_diff(const Target& target, const SizeLine& size, Mode mode,
+                                     Replacement& file) {
+  if (size.gzipped) fatal("server error: gzip invalid with RCS change text");
   StringSink changes;
   connection_.read_contents(size, changes, target.path);
   output_.report_updated();
-  if (!isfile(target.file)) fatal("patch original file %s does not exist", target.path.c_str());
-  const std::string text = get_file(target.file, target.path, mode);
-  if (contents == Contents::rcs_diff) return rcs_change_text(target.path, text, changes.text());
-  return run_patch_program(target.file, text, changes.text());
+  require_original(target);
+  const MaybeString text =
+      rcs_change_text(target.path, get_file(target.file, target.path, mode), changes.text());
+  CheckedSink checked(file, std::exchange(stored_.checksum, {}));
+  if (text) checked.write(*text);
+  return commit_patched(target, text.has_value(), checked, file);
 }
 
-bool FileResponses::write_patched_text(const Target& target, const MaybeString& text,
-                                       Replacement& file) {
-  if (text) {
-    CheckedSink checked(file, std::exchange(stored_.checksum, {}));
-    checked.write(*text);
-    if (checked.is_as_expected()) {
-      file.commit();
-      return true;
-    }
-    error("checksum failure after patch to %s; will refetch", target.path.c_str());
+void FileResponses::require_original(const Target& target) const {
+  if (!isfile(target.file)) fatal("patch original file %s does not exist", target.path.c_str());
+}
+
+/// Whether the changes that were applied gave the text that the server vouches for.
+bool FileResponses::commit_patched(const Target& target, bool applied, const CheckedSink& checked,
+                                   Replacement& file) {
+  if (applied && checked.is_as_expected()) {
+    file.commit();
+    return true;
   }
+  if (applied) error("checksum failure after patch to %s; will refetch", target.path.c_str());
   failed_patches_.push_back(target.path);
   return false;
 }

@@ -56,9 +56,11 @@ class FileResponses {
   bool receive(const Target& target, const UpdateKind& kind, Mode mode);
   bool may_be_written(const Target& target, const UpdateKind& kind);
   void receive_whole_file(const Target& target, const SizeLine& size, Replacement& file);
-  MaybeString receive_patched_text(const Target& target, const SizeLine& size,
-                                   UpdateKind::Contents contents, Mode mode);
-  bool write_patched_text(const Target& target, const MaybeString& text, Replacement& file);
+  bool receive_patch(const Target& target, const SizeLine& size, Mode mode, Replacement& file);
+  bool receive_rcs_diff(const Target& target, const SizeLine& size, Mode mode, Replacement& file);
+  void require_original(const Target& target) const;
+  bool commit_patched(const Target& target, bool applied, const CheckedSink& checked,
+                      Replacement& file);
   bool leads_out_of_bounds(const Target& target) const;
   void check_link(const Target& target) const;
   void apply_stored_attributes(const Target& target) const;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 
 #include "base/messages.h"
 #include "base/settings.h"
@@ -96,24 +97,38 @@ std::optional<struct stat> File::status() const {
   return status;
 }
 
-std::optional<bool> File::holds(std::string_view text) {
+std::optional<bool> File::read_blocks(const std::function<bool(std::string_view)>& take) {
   std::array<char, buffer_size> block;
   std::string unread;
-  for (bool more = true; more;) {
-    const auto count = block_read(descriptor(), block);
+  for (;;) {
+    const auto count = read_some(descriptor(), block);
     if (!count) return std::nullopt;
-    more = *count == block.size();
+    if (*count == 0) return unread.empty() || take(unread);
     std::string piece = std::exchange(unread, {}).append(block.data(), *count);
     // The next block may hold the other half of a line end.
-    if (more && piece.ends_with('\r')) {
+    if (converts_line_ends(mode_) && piece.ends_with('\r')) {
       piece.pop_back();
       unread = "\r";
     }
-    piece = from_disk(std::move(piece), mode_);
+    if (!take(from_disk(std::move(piece), mode_))) return false;
+  }
+}
+
+std::optional<bool> File::holds(std::string_view text) {
+  const auto read = read_blocks([&](std::string_view piece) {
     if (!text.starts_with(piece)) return false;
     text.remove_prefix(piece.size());
-  }
-  return text.empty();
+    return true;
+  });
+  return read ? std::optional(*read && text.empty()) : std::nullopt;
+}
+
+bool File::read_into(Sink& sink) {
+  return read_blocks([&](std::string_view piece) {
+           sink.write(piece);
+           return true;
+         })
+      .has_value();
 }
 
 MaybeString File::read_all() {

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,6 +78,8 @@ class File : public Sink {
 
   /// Everything from the present position on.
   MaybeString read_all();
+  /// The same, passed on a block at a time. False, with `errno` set, if reading fails.
+  [[nodiscard]] bool read_into(Sink& sink);
   /// Leaves the position where it is.
   std::optional<char> byte_at(off_t offset) const;
 
@@ -87,6 +90,9 @@ class File : public Sink {
   [[nodiscard]] bool close();
 
  private:
+  /// Hands `take` one block after another, with line ends as in memory, while it returns true.
+  /// Whether it took all; nothing, with `errno` set, if reading fails.
+  std::optional<bool> read_blocks(const std::function<bool(std::string_view)>& take);
   void write_unchanged(std::string_view bytes);
   void write_through(std::string_view bytes);
 

@@ -16,18 +16,25 @@
 namespace zeb {
 namespace {
 
+/// Names that anything may already have, a user's file included, before another is tried.
+constexpr int names_taken_at_most = 100;
+
 /// Short whatever the target's name, and covered by the built-in ignore list.
-std::string private_sibling(const std::string& target) {
-  return target.substr(0, slashify(target).rfind('/') + 1) + ".#new." + process_name();
+std::string private_sibling(const std::string& target, int attempt) {
+  std::string name = target.substr(0, slashify(target).rfind('/') + 1) + ".#new." + process_name();
+  return attempt == 0 ? name : concat(name, ".", std::to_string(attempt));
+}
+
+File create_new_sibling(const std::string& path, const ReplacementOptions& options) {
+  std::optional<ScopedUmask> exact;
+  if (options.permissions) exact.emplace(0);
+  return File::create_new(path, options.mode, options.permissions.value_or(0666));
 }
 
 File create_sibling(const std::string& path, const ReplacementOptions& options) {
-  std::optional<ScopedUmask> exact;
-  if (options.permissions) exact.emplace(0);
-  const mode_t permissions = options.permissions.value_or(0666);
-  File file = File::create_new(path, options.mode, permissions);
+  File file = create_new_sibling(path, options);
   if (file || errno != EEXIST || options.exclusive || ::unlink(path.c_str()) != 0) return file;
-  return File::create_new(path, options.mode, permissions);
+  return create_new_sibling(path, options);
 }
 
 /// A file that did not exist before, and that every way out removes again until it is complete.
@@ -61,7 +68,15 @@ Replacement::Replacement(std::string target, std::string sibling, const Replacem
 }
 
 Replacement::Replacement(const std::string& target, const ReplacementOptions& options)
-    : Replacement(target, private_sibling(target), options) {}
+    : target_(target), durable_(options.durable) {
+  const CriticalSection section;
+  for (int attempt = 0; attempt < names_taken_at_most; ++attempt) {
+    sibling_ = private_sibling(target, attempt);
+    File::operator=(create_new_sibling(sibling_, options));
+    if (*this || errno != EEXIST) break;
+  }
+  if (*this) leftover_ = Leftover::file(sibling_);
+}
 
 bool Replacement::finish() {
   if (*this && durable_ && !sync()) return false;

@@ -29,7 +29,8 @@ struct ReplacementOptions {
 class Replacement : public File {
  public:
   Replacement(std::string target, std::string sibling, const ReplacementOptions& options = {});
-  /// With a sibling that no other process would choose.
+  /// With a sibling that no other process would choose, and that did not exist: whatever has the
+  /// name already, a stale sibling or a user's file, is left alone and another name is taken.
   explicit Replacement(const std::string& target, const ReplacementOptions& options = {});
 
   const std::string& sibling() const { return sibling_; }

@@ -1,4 +1,5 @@
 #include "base/settings.h"
+#include "client/gzip_image.h"
 #include "commands/commands.h"
 #include "platform/filesystem.h"
 #include "support/peer.h"
@@ -168,6 +169,26 @@ TEST_F(RemoteConversationTest, MemoryIsBoundedByOneFileNotByAllThatArrive) {
   EXPECT_EQ(talk("ulimit -v 60000; zeb -q update", {.answers = {answer + "ok\n"}}), Outcome{});
   EXPECT_EQ(file_status("c")->st_size, large.size());
 }
+
+/// Of zeros, which a gzip image holds in a thousandth of their size.
+std::string expanding(std::string_view kind, const std::string& path, std::size_t size) {
+  const std::string image = gzip_image(std::string(size, '\0'), 9, path);
+  return replace_all(file_response(kind, path, "1.2", ""), "\n0\n", "\nz" + counted(image));
+}
+
+TEST_F(RemoteConversationTest, AnImageIsInflatedIntoItsFileAsItArrives) {
+  constexpr std::size_t size = 100'000'000;
+  make_working_copy(remote_root(), {{"a", "old\n"}});
+  const Script script{.answers = {checksum_of(std::string(size, '\0')) +
+                                      expanding("Updated", "./b", size) +
+                                      expanding("Patched", "./a", size) + "ok\n",
+                                  file_response("Updated", "./a", "1.2", "whole\n") + "ok\n"}};
+  EXPECT_EQ(talk("ulimit -v 60000; zeb -q update", script),
+            (Outcome{.out = "zeb client: refetching unpatchable files\n",
+                     .err = "zeb update: could not patch a; will refetch\n"}));
+  EXPECT_EQ(file_status("b")->st_size, size);
+  EXPECT_EQ(read("a"), "whole\n");
+}
 #endif
 
 TEST_F(RemoteConversationTest, ATypedLogMessageOutlivesAFailedCommit) {
@@ -231,6 +252,7 @@ TEST_P(RemoteDropTest, AtAnyByteEachFileIsWhollyOldOrWhollyNew) {
   for (script.drop_after = 0; !HasFailure(); ++script.drop_after) {
     for (const char* name : {"ZEB", "a", "b"}) deep_remove_dir(name);
     make_working_copy(remote_root(), {{"a", "old\n"}, {"b", "old\n"}});
+    write(".new.a", "mine\n");
     const Outcome outcome = talk([] { EXPECT_EQ(update({"update"}), 0); }, script);
     if (outcome.status == 0) break;
 
@@ -240,9 +262,10 @@ TEST_P(RemoteDropTest, AtAnyByteEachFileIsWhollyOldOrWhollyNew) {
     for (const std::string name : {"a", "b"}) {
       const bool recorded = entries.find("/" + name + "/1.2/") != std::string::npos;
       EXPECT_EQ(read(name), recorded ? "new\nnew\n" : "old\n");
-      EXPECT_FALSE(exists(".new." + name));
     }
+    EXPECT_EQ(read(".new.a"), "mine\n");
   }
+  unlink_file(".new.a");
   EXPECT_EQ(read("a") + read("b"), "new\nnew\nnew\nnew\n");
 }
 

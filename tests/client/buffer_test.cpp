@@ -125,9 +125,21 @@ TEST_F(BufferTest, TheLastBytesOfACompressedStreamComeBeforeItsEnd) {
 
 class GzipImageTest : public ScratchTest {
  protected:
+  /// The same, whether the image arrives whole or a byte at a time.
   Outcome unpack(std::string_view image) const {
+    const Outcome whole = unpack_in_pieces(image, image.size());
+    EXPECT_EQ(unpack_in_pieces(image, 1), whole);
+    return whole;
+  }
+
+ private:
+  Outcome unpack_in_pieces(std::string_view image, std::size_t size) const {
     StringSink contents;
-    Outcome outcome = capture([&] { gunzip_and_write(image, contents, "file"); });
+    Outcome outcome = capture([&] {
+      Gunzip gunzip(contents, "file");
+      for (std::size_t at = 0; at < image.size(); at += size) gunzip.write(image.substr(at, size));
+      gunzip.finish();
+    });
     if (outcome.status == 0) outcome.out = contents.take();
     return outcome;
   }

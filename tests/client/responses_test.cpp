@@ -170,34 +170,41 @@ TEST_F(ResponsesTest, ConfirmedNotificationsAreDroppedInTurn) {
 
 TEST_F(ResponsesTest, AFileThatCannotBeWrittenFailsTheCommandAndSparesTheNext) {
   link("nowhere", "dangling");
-  write(".new.blocked/x", "");
+  make_directory("locked");
+  write("locked/ZEB/Entries", "");
+  ASSERT_EQ(::chmod("locked", 0555), 0);
   const std::string named = "MT +updated\nMT fname file\nMT -updated\n";
-  const std::vector<std::pair<std::string, Outcome>> cases = {
+  std::vector<std::pair<std::string, Outcome>> cases = {
       {named + file_response("Created", "./file", "1.2", "x"),
        {1, "C file\n", "zeb: move away ./file; it is in the way\n"}},
       {file_response("Created", "./dangling", "1.2", "x"),
        {1, "", "zeb: move away ./dangling; it is in the way\n"}},
-      {named + file_response("Updated", "./blocked", "1.2", "x"),
-       {1, "", "zeb: cannot write ./blocked: Is a directory\n"}},
   };
+  // Nothing but a directory that cannot be written keeps a new file from being made beside another.
+  if (::access("locked", W_OK) != 0) {
+    cases.push_back({named + file_response("Updated", "locked/blocked", "1.2", "x"),
+                     {1, "", "zeb: cannot write locked/blocked: Permission denied\n"}});
+  }
   for (const auto& [bytes, outcome] : cases) {
     EXPECT_EQ(answer(checksum_of("x") + bytes + file_response("Updated", "./next", "1.1", bytes)),
               outcome);
     EXPECT_EQ(read("next"), bytes);
   }
   EXPECT_EQ(read("file"), text);
-  deep_remove_dir(".new.blocked");
+  ::chmod("locked", 0755);
 }
 
 TEST_F(ResponsesTest, PatchesAreAppliedAndSpareTheUsersOwnFiles) {
   const std::string context =
       "*** file\n--- file\n***************\n*** 1,3 ****\n  one\n! two\n  three\n"
       "--- 1,3 ----\n  one\n! 2\n  three\n";
-  write("file~", "backup");
-  write("file.rej", "rejects");
+  const std::string index = "Index: " + std::string(10000, 'i') + "\n";
+  const Arguments own = {"file~", "file.rej", ".new.file", ".#new." + process_name()};
+  for (const std::string& name : own) write(name, name);
   for (const std::string& bytes :
        {file_response("Patched", "./file", "1.2", unified),
         file_response("Patched", "./file", "1.2", context),
+        file_response("Patched", "./file", "1.2", index + unified),
         file_response("Rcs-diff", "./file", "1.2", "d2 1\na2 1\n2\n"),
         replace_all(file_response("Patched", "./file", "1.2", ""), "\n0\n",
                     "\nz" + counted(gzip_image(unified, 1, "")))}) {
@@ -205,7 +212,15 @@ TEST_F(ResponsesTest, PatchesAreAppliedAndSpareTheUsersOwnFiles) {
     EXPECT_EQ(answer(checksum_of(patched) + bytes), Outcome{}) << bytes;
     EXPECT_EQ(read("file"), patched);
   }
-  EXPECT_EQ(read("file~") + read("file.rej"), "backuprejects");
+
+  // Lines that are longer than any part of the patch that is looked at once.
+  const std::string line(100000, 'o');
+  write("file", line + "\ntwo\n" + line + "\n");
+  const std::string across = concat("@@ -1,3 +1,3 @@\n ", line, "\n-two\n+2\n ", line, "\n");
+  EXPECT_EQ(answer(file_response("Patched", "./file", "1.2", across)), Outcome{});
+  EXPECT_EQ(read("file"), line + "\n2\n" + line + "\n");
+  for (const std::string& name : own) EXPECT_EQ(read(name), name);
+  for (const std::string& name : own) unlink_file(name);
 }
 
 TEST_F(ResponsesTest, AFailedPatchChangesNothingAndAsksForTheWholeFile) {
@@ -252,6 +267,9 @@ TEST_F(ResponsesTest, OnlyTheHunksOfOneFileReachThePatchProgram) {
 
 TEST_F(ResponsesTest, MalformedResponsesAreFatalAndChangeNothing) {
   const std::string updated = entry_response("Updated", "file") + "u=rw\n";
+  // It announces more than comes: what follows is taken for its trailer, and the stream ends first.
+  std::string unfinished_image = gzip_image("x", 6, "x");
+  unfinished_image.resize(unfinished_image.size() - 8);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {checksum_of("y") + updated + counted("x"), "checksum failure on ./file"},
       {checksum_of("x") + checksum_of("x"), "Checksum received before last one was used"},
@@ -262,7 +280,7 @@ TEST_F(ResponsesTest, MalformedResponsesAreFatalAndChangeNothing) {
       {updated + "z\n", "invalid size `z'"},
       {updated + "18446744073709551616\n", "invalid size"},
       {updated + "18446744073709551615\n", "end of file from server"},
-      {updated + "z999999999999999\n", "end of file from server"},
+      {updated + "z999999999999999\n" + unfinished_image, "end of file from server"},
       {updated + "z" + counted("\x1f\x8b\x08\x08......name"), "is truncated"},
       {"Mbinary\nmany\n", "invalid size `many'"},
       {"Template ./\n/repo/proj/\nz5\n", "compressed files not supported for that operation"},
@@ -273,6 +291,9 @@ TEST_F(ResponsesTest, MalformedResponsesAreFatalAndChangeNothing) {
       {"Checked-in ./\n/repo/proj/file\n/../../x/1.2///\n", "bad entries line"},
       {"Checked-in ./\n/repo/proj/file\nD/file/1.2///\n", "bad entries line"},
   };
+  // A user's own files, under names that a received file might be written to.
+  const Arguments own = {".new.file", ".#new." + process_name()};
+  for (const std::string& name : own) write(name, name);
   const Files before = snapshot();
   for (const auto& [bytes, message] : cases) {
     const Outcome outcome = answer(bytes);
@@ -280,6 +301,7 @@ TEST_F(ResponsesTest, MalformedResponsesAreFatalAndChangeNothing) {
     EXPECT_THAT(outcome.err, HasSubstr(message));
     EXPECT_EQ(snapshot(), before) << bytes;
   }
+  for (const std::string& name : own) unlink_file(name);
 }
 
 TEST_F(ResponsesTest, NoResponseReachesOutOfBoundsOrIntoTheAdministration) {

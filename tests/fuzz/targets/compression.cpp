@@ -29,7 +29,16 @@ int unchanged(std::string_view packet, std::string& translated) {
 
 void fuzz_compression(std::string_view input) {
   StringSink contents;
-  attempt([&] { gunzip_and_write(input, contents, "image"); });
+  const bool whole = attempt([&] { gunzip_and_write(input, contents, "image"); });
+  // An image that arrives in pieces gives what it gives whole.
+  StringSink pieces;
+  const bool in_pieces = attempt([&] {
+    Gunzip gunzip(pieces, "image");
+    const std::size_t size = input.empty() ? 1 : 1 + static_cast<unsigned char>(input.back()) % 7;
+    for (std::size_t at = 0; at < input.size(); at += size) gunzip.write(input.substr(at, size));
+    gunzip.finish();
+  });
+  assert(in_pieces == whole && (!whole || pieces.text() == contents.text()));
   drain(decompress_buffer_initialize(holding(input)));
   drain(packetizing_buffer_initialize(holding(input), unchanged));
 
