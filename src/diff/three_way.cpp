@@ -134,6 +134,76 @@ std::vector<diff3_block> join_agreeing_blocks(const ThreeWayComparison& comparis
   return joined;
 }
 
+bool is_one_sided(const diff3_block& block) {
+  return block.kind == Kind::only_mine || block.kind == Kind::only_yours;
+}
+
+Role side_of(const diff3_block& block) { return block.kind == Kind::only_mine ? MINE : YOURS; }
+
+/// Whether the lines that `insertion` adds, moved over the older lines between it and `change`
+/// (as far as each step inserts the same text), become an end of what `change` makes: both sides
+/// then inserted them, and the other side changed more besides.
+bool holds_insertion(const ThreeWayComparison& comparison, const diff3_block& change,
+                     const diff3_block& insertion) {
+  const Lines& older = comparison.texts[OLDER];
+  const Lines& added = comparison.texts[side_of(insertion)];
+  const Lines& made = comparison.texts[side_of(change)];
+  const LineRange adding = insertion.ranges[side_of(insertion)];
+  const LineRange making = change.ranges[side_of(change)];
+  const int count = adding.size();
+  if (count == 0 || count > making.size()) return false;
+  // The inserted lines as they stand once moved, in turn: line `i` is `added[adding.begin +
+  // (first + i) % count]`.
+  int first = 0;
+  const auto moved = [&](int i) { return added[adding.begin + (first + i) % count]; };
+  if (insertion.ranges[OLDER].begin >= change.ranges[OLDER].end) {
+    for (int line = insertion.ranges[OLDER].begin - 1; line >= change.ranges[OLDER].end; --line) {
+      if (moved(count - 1) != older[line]) return false;
+      first = (first + count - 1) % count;
+    }
+    for (int i = 0; i < count; ++i) {
+      if (moved(i) != made[making.end - count + i]) return false;
+    }
+    return true;
+  }
+  for (int line = insertion.ranges[OLDER].end; line < change.ranges[OLDER].begin; ++line) {
+    if (moved(0) != older[line]) return false;
+    first = (first + 1) % count;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (moved(i) != made[making.begin + i]) return false;
+  }
+  return true;
+}
+
+/// Whether two blocks of different sides make changes that meet once an insertion is moved over
+/// the lines between them, which read the same either way.
+bool meet(const ThreeWayComparison& comparison, const diff3_block& first,
+          const diff3_block& second) {
+  if (!is_one_sided(first) || !is_one_sided(second) || first.kind == second.kind) return false;
+  const auto inserts = [](const diff3_block& block) { return block.ranges[OLDER].size() == 0; };
+  return (inserts(second) && holds_insertion(comparison, first, second)) ||
+         (inserts(first) && holds_insertion(comparison, second, first));
+}
+
+/// Where one side inserted lines that the other side's change nearby also holds, the two
+/// comparisons may have placed the same insertion apart, and taking both would make it twice.
+/// Had they placed it alike, the changes would have met; so they meet here, in one block where
+/// all three differ, and the merge marks a conflict instead of choosing.
+std::vector<diff3_block> join_meeting_changes(const ThreeWayComparison& comparison) {
+  std::vector<diff3_block> joined;
+  for (const diff3_block& block : comparison.blocks) {
+    if (joined.empty() || !meet(comparison, joined.back(), block)) {
+      joined.push_back(block);
+      continue;
+    }
+    diff3_block& meeting = joined.back();
+    meeting.kind = Kind::all;
+    for (const Role role : {MINE, OLDER, YOURS}) meeting.ranges[role].end = block.ranges[role].end;
+  }
+  return joined;
+}
+
 /// Wide enough for the second comparison to slide its changes as far as the first did.
 int horizon_after(const Changes& changes) {
   if (changes.empty()) return least_horizon;
@@ -173,6 +243,7 @@ ThreeWayComparison make_3way_diff(const Three<std::string_view>& texts,
     result.blocks.push_back(maker.next_block(result));
   }
   result.blocks = join_agreeing_blocks(result);
+  result.blocks = join_meeting_changes(result);
   return result;
 }
 

@@ -61,8 +61,12 @@ TEST_F(FreeFormDate, UnderstandsEveryKindOfItem) {
 TEST_F(FreeFormDate, RefusesWhatNamesNoMoment) {
   for (const char* text :
        {"blah", "ago", "pm", "dst", "j", "13 pm", "25:00", "10:60", "29 Feb 1997", "1969-12-31",
-        "2039-01-01", "5/17 5/18", "1997 May 17", "May 17 1997 1998", "est pst", "1/1/4294969293", "99999999999999999999 days",
+        "2039-01-01", "5/17 5/18", "est pst", "1/1/4294969293", "99999999999999999999 days",
         "2000000000 fortnights", "2000000000 years", "100000 days ago", "2000000000 monday"}) {
+    EXPECT_EQ(date_of(text), "none") << text;
+  }
+  // Four digits are a year only after a date that lacks one.
+  for (const char* text : {"1997 May 17", "May 17 1997 1998"}) {
     EXPECT_EQ(date_of(text), "none") << text;
   }
   EXPECT_EQ(capture([] { Make_Date("blah"); }),

@@ -102,6 +102,14 @@ TEST_F(ThreeWayTest, TheSameChangePlacedApartIsMadeOnce) {
             "====2\n1:5a\n3:5a\n2:5c\n  a\n====1\n1:7c\n  }\n2:6a\n3:6a\n");
 }
 
+TEST_F(ThreeWayTest, AnInsertionOfBothPlacedApartBesideAnotherChangeIsAConflict) {
+  // Both insert -aa after 1, and mine also takes the - before 1 away. The two comparisons with
+  // the older text place the insertion apart, and taking both would make it twice.
+  EXPECT_EQ(merge(lines("0-a1--aa2"), lines("0-a-1-a2"), lines("0-a-1--aa2")),
+            (Outcome{1, lines("0-a1--") + "<<<<<<< m\n" + lines("aa") + "=======\n" + lines("-aa") +
+                            ">>>>>>> y\n" + lines("2")}));
+}
+
 TEST_F(ThreeWayTest, ChangesApartFromEachOtherAreAllMerged) {
   RandomTexts random;
   for (int round = 0; round < 5000; ++round) {
