@@ -181,7 +181,7 @@ bool holds_insertion(const ThreeWayComparison& comparison, const diff3_block& ch
 bool meet(const ThreeWayComparison& comparison, const diff3_block& first,
           const diff3_block& second) {
   if (!is_one_sided(first) || !is_one_sided(second) || first.kind == second.kind) return false;
-  const auto inserts = [](const diff3_block& block) { return block.ranges[OLDER].size() == 0; };
+  const auto inserts = [](const diff3_block& block) { return block.ranges[OLDER].empty(); };
   return (inserts(second) && holds_insertion(comparison, first, second)) ||
          (inserts(first) && holds_insertion(comparison, second, first));
 }
