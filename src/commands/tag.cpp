@@ -43,7 +43,11 @@ bool is_refused(const file_context& file, const TagOptions& options) {
     }
   }
   if (!file.rcs && !settings().really_quiet) error("nothing known about %s", file.file.c_str());
-  return !file.rcs;
+  if (!file.rcs) return true;
+  // An entry whose version names no revision stops the tag before any file has it.
+  const bool tags_entries =
+      !options.delete_flag && (!options.names_source() || options.source.tag == "BASE");
+  return tags_entries && !check_entry_version(file, Version_TS(file, {.force_tag_match = false}));
 }
 
 void rewrite_and_report(const file_context& file, char letter) {

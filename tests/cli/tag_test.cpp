@@ -121,6 +121,16 @@ TEST_F(Tag, RevisionBaseIsTheOneInEachEntry) {
   EXPECT_EQ(number("U", "sub/b"), "");
 }
 
+TEST_F(Tag, AnEntryThatNamesNoRevisionStopsTheTagBeforeAnyFileHasIt) {
+  ok("sed -i 's|^/b/[^/]*/|/b/abc/|' sub/ZEB/Entries");
+  for (const char* command : {"zeb -Q tag T", "zeb -Q tag -r BASE T"}) {
+    EXPECT_EQ(fails(command),
+              "zeb tag: invalid revision number `abc' in the entry for sub/b\n"
+              "zeb [tag aborted]: correct the above errors first!\n");
+  }
+  EXPECT_EQ(number("T", "a"), "");
+}
+
 TEST_F(Tag, RemembersAValidTagByReplacingTheWholeList) {
   ok("zeb -Q tag T && zeb -Q tag U && zeb -Q update -r T");
   // A second name for the list stands for a reader who opened it before the next tag was found.
