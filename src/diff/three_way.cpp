@@ -152,26 +152,22 @@ bool holds_insertion(const ThreeWayComparison& comparison, const diff3_block& ch
   const LineRange making = change.ranges[side_of(change)];
   const int count = adding.size();
   if (count == 0 || count > making.size()) return false;
-  // The inserted lines as they stand once moved, in turn: line `i` is `added[adding.begin +
-  // (first + i) % count]`.
+  // Moved back over a line, the inserted lines end with another, and the last goes to the front;
+  // moved on, the first goes to the back. Line `i` of them as they stand is
+  // `added[adding.begin + (first + i) % count]`.
+  const bool back = insertion.ranges[OLDER].begin >= change.ranges[OLDER].end;
+  const int step = back ? -1 : 1;
+  const int stop = back ? change.ranges[OLDER].end - 1 : change.ranges[OLDER].begin;
   int first = 0;
   const auto moved = [&](int i) { return added[adding.begin + (first + i) % count]; };
-  if (insertion.ranges[OLDER].begin >= change.ranges[OLDER].end) {
-    for (int line = insertion.ranges[OLDER].begin - 1; line >= change.ranges[OLDER].end; --line) {
-      if (moved(count - 1) != older[line]) return false;
-      first = (first + count - 1) % count;
-    }
-    for (int i = 0; i < count; ++i) {
-      if (moved(i) != made[making.end - count + i]) return false;
-    }
-    return true;
+  for (int line = back ? insertion.ranges[OLDER].begin - 1 : insertion.ranges[OLDER].end;
+       line != stop; line += step) {
+    if (moved(back ? count - 1 : 0) != older[line]) return false;
+    first = (first + count + step) % count;
   }
-  for (int line = insertion.ranges[OLDER].end; line < change.ranges[OLDER].begin; ++line) {
-    if (moved(0) != older[line]) return false;
-    first = (first + 1) % count;
-  }
+  const int from = back ? making.end - count : making.begin;
   for (int i = 0; i < count; ++i) {
-    if (moved(i) != made[making.begin + i]) return false;
+    if (moved(i) != made[from + i]) return false;
   }
   return true;
 }
