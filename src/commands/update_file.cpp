@@ -168,7 +168,7 @@ int FileUpdate::replace_nonmergeable() {
 }
 
 bool FileUpdate::is_mergeable() {
-  options_.wrappers.enter_directory();
+  options_.wrappers.enter_directory(file_.update_dir);
   return version_.options != "-kb" && !options_.wrappers.wrap_merge_is_copy(file_.file);
 }
 
