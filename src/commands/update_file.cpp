@@ -159,9 +159,6 @@ int FileUpdate::merge_file() {
 int FileUpdate::replace_nonmergeable() {
   const std::string backup = back_up_for_replacement(file_.file, *version_.entry_version);
   if (checkout_file(version_, Adding::no) != 0) return 1;
-  // The user may well move the backup into place again, and it has the stamp of their edit.
-  const Entnode* entry = file_.entries->find(file_.file);
-  if (entry && entry->timestamp == version_.file_stamp) distrust_stamp();
   report_nonmergeable(*version_.revision, backup);
   record_history('C', *version_.revision);
   return 0;
