@@ -116,8 +116,7 @@ TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
   for (const char* message :
        {"two\nlines: the name holds a line feed", "proj/Attic: the name is reserved",
         "proj/ZEB: the name is reserved", "proj/lib,v: the name is reserved",
-        "proj/cr\r: the name ends in a carriage return",
-        "pipe: it is not a regular file",
+        "proj/cr\r: the name ends in a carriage return", "pipe: it is not a regular file",
         "ERROR: $ZEBROOT/proj/taken is a file, should be a directory!"}) {
     EXPECT_THAT(outcome.err, HasSubstr(message));
   }
