@@ -228,7 +228,7 @@ void FileResponses::handle_copy_file(std::string_view directory) {
     scope_.guard.check(join_path(directory_part(tidy_path(target.path)), name));
   }
   unlink_file(name);  // It may be read-only, or a link.
-  copy_file(target.file, name);
+  copy_aside(target.file, name);
 }
 
 void FileResponses::handle_removed(std::string_view directory) {

@@ -180,7 +180,7 @@ void Sender::send_fileproc(const file_context& file, const SendOptions& options)
   const std::string& name = entry ? entry->name : file.file;
   const MaybeString stamp = time_stamp(file.file);
 
-  if (!entry) scope_.wrappers.enter_directory();
+  if (!entry) scope_.wrappers.enter_directory(file.update_dir);
   const std::string keywords = entry ? entry->options : keyword_option(scope_.wrappers, name);
   if (entry) {
     connection_.send_line("Entry ", entry_line(*entry, stamp));
@@ -272,7 +272,7 @@ void Sender::send_import_file(const std::string& file, const std::string& reposi
   const std::string shown = join_path(update_dir, file);
   require_one_line(shown);
   send_a_repository("", repository, update_dir);
-  scope_.wrappers.enter_directory();
+  scope_.wrappers.enter_directory(update_dir);
   const std::string keywords = all_binary ? "-kb" : keyword_option(scope_.wrappers, file);
   send_keyword_option(keywords);
   send_modified(file, shown, keywords);

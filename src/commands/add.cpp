@@ -123,7 +123,7 @@ class Addition {
 
   int add_within(const std::string& directory, std::span<const std::string> paths) {
     const saved_dir outer(directory.empty() ? "." : directory);
-    wrappers_.enter_directory();
+    wrappers_.enter_directory(directory);
     const auto unmade = unmade_.find(directory);
     const bool made = unmade == unmade_.end();
     const std::string repository =

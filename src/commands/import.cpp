@@ -110,6 +110,36 @@ void settle_message(ImportOptions& options) {
   if (!options.message->ends_with('\n')) *options.message += '\n';
 }
 
+/// Why the import passes by this name, with an error; null if it takes it.
+const char* objection_to(const DirectoryEntry& entry, const ImportOptions& options) {
+  if (entry.kind == Kind::other) return "it is not a regular file";
+  // It would grow by a level with every level that is imported.
+  if (!root().is_remote() && entry.kind == Kind::directory &&
+      same_file(entry.name, options.repository)) {
+    return "it is the directory being imported into";
+  }
+  return name_objection(entry.name, entry.kind);
+}
+
+/// Reads the wrappers of every directory that the import will enter, so that a faulty rule stops
+/// it before anything is written. The options are left as they were.
+void check_wrappers(const ImportOptions& options) {
+  IgnoreList ignored = options.ignored;
+  Wrappers wrappers = options.wrappers;
+  const std::function<void(const std::string&)> check = [&](const std::string& directory) {
+    ignored.enter_directory();
+    wrappers.enter_directory(directory);
+    for (const DirectoryEntry& entry : list_directory(".").entries) {
+      if (entry.kind != Kind::directory || ignored.ign_name(entry.name)) continue;
+      if (objection_to(entry, options)) continue;
+      const saved_dir parent;
+      // The import itself will say that it cannot enter the directory.
+      if (change_directory(entry.name)) check(join_path(directory, entry.name));
+    }
+  };
+  check("");
+}
+
 /// The walk through the tree of sources, which is the same for a local and a remote repository.
 class SourceWalk {
  public:
@@ -153,21 +183,12 @@ class SourceWalk {
       log_.add_log('L', repository, name);
       return 1;
     }
-    if (const char* objection = objection_to(entry)) {
+    if (const char* objection = objection_to(entry, options_)) {
       return fail(0, concat("ERROR: cannot import ", repository, '/', name, ": ", objection));
     }
     if (entry.kind == Kind::file) return file_proc_(name, repository);
     subdirectories.push_back(name);
     return 0;
-  }
-
-  const char* objection_to(const DirectoryEntry& entry) const {
-    if (entry.kind == Kind::other) return "it is not a regular file";
-    // It would grow by a level with every level that is imported.
-    if (local_ && entry.kind == Kind::directory && same_file(entry.name, options_.repository)) {
-      return "it is the directory being imported into";
-    }
-    return name_objection(entry.name, entry.kind);
   }
 
   int import_descend_dir(const std::string& name, const std::string& repository) {
@@ -228,11 +249,10 @@ int request_import(ImportOptions& options) {
 
 int import(const Arguments& args) {
   ImportOptions options = parse_import_options(args);
+  check_wrappers(options);
   if (root().is_remote()) return request_import(options);
 
   settle_message(options);
-  // A faulty rule of the top directory stops the import before the repository gains a directory.
-  options.wrappers.enter_directory();
   const ScopedUmask shared(settings().zebumask);
   make_directories(options.repository);
   ImportLog log(options);

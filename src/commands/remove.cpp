@@ -33,7 +33,10 @@ RemoveOptions parse_remove_options(const Arguments& args) {
   return options;
 }
 
+/// Deletes the working file, but only one that has an entry: nothing could bring back the others.
 int remove_force_fileproc(const file_context& file) {
+  const Entnode* entry = file.entries ? file.entries->find(file.file) : nullptr;
+  if (!entry || entry->kind != Entnode::Kind::file) return 0;
   if (!unlink_file(file.file) && errno != ENOENT) {
     error(errno, "unable to remove %s", file.fullname.c_str());
   }
@@ -57,15 +60,16 @@ struct Tally {
   int existing_files = 0;
 };
 
-void remove_fileproc(const file_context& file, Tally& tally) {
+/// After -f, which has kept the files that have no entry.
+void remove_fileproc(const file_context& file, const RemoveOptions& options, Tally& tally) {
   const vers_ts version = Version_TS(file, {.force_tag_match = false});
   const char* name = file.fullname.c_str();
   const bool verbose = !settings().quiet;
-  if (version.file_stamp) {
+  if (!version.entry_version && (options.force || !version.file_stamp)) {
+    if (verbose) error("nothing known about `%s'", name);
+  } else if (version.file_stamp) {
     ++tally.existing_files;
     if (verbose) error("file `%s' still in working directory", name);
-  } else if (!version.entry_version) {
-    if (verbose) error("nothing known about `%s'", name);
   } else if (version.is_added()) {
     file.entries->Scratch_Entry(file.file);
     unlink_file(description_file(file.file));
@@ -95,7 +99,7 @@ int zebremove(const Arguments& args) {
   Tally tally;
   const auto remove_file = [&](const file_context& file) {
     if (options.force) remove_force_fileproc(file);
-    remove_fileproc(file, tally);
+    remove_fileproc(file, options, tally);
     return 0;
   };
   const int errors = start_recursion(

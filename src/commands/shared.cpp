@@ -70,10 +70,13 @@ const char* name_objection(std::string_view name, DirectoryEntry::Kind kind) {
   if (kind == DirectoryEntry::Kind::directory) {
     if (const char* objection = repository_name_objection(name)) return objection;
   }
-  const bool like_attic =
-      kind == DirectoryEntry::Kind::directory && same_file_name(name, attic_dir);
+  const bool is_directory = kind == DirectoryEntry::Kind::directory;
+  const bool like_attic = is_directory && same_file_name(name, attic_dir);
+  // In the repository, a name that ends so is taken for an RCS file.
+  const bool like_rcs_file = is_directory && to_lower(name).ends_with(rcs_suffix);
   const bool like_lock = to_lower(name).starts_with("#zeb.");
-  return like_attic || like_lock || is_admin_dir(name) ? "the name is reserved" : nullptr;
+  const bool reserved = like_attic || like_rcs_file || like_lock || is_admin_dir(name);
+  return reserved ? "the name is reserved" : nullptr;
 }
 
 }  // namespace zeb

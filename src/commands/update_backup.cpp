@@ -22,7 +22,7 @@ std::string unused_name(const std::string& backup) {
 std::string back_up(const std::string& file, const std::string& version) {
   std::string backup = backup_name(file, version);
   unlink_file(backup);
-  copy_file(file, backup);
+  copy_aside(file, backup);
   return backup;
 }
 

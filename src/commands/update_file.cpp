@@ -159,16 +159,13 @@ int FileUpdate::merge_file() {
 int FileUpdate::replace_nonmergeable() {
   const std::string backup = back_up_for_replacement(file_.file, *version_.entry_version);
   if (checkout_file(version_, Adding::no) != 0) return 1;
-  // The user may well move the backup into place again, and it has the stamp of their edit.
-  const Entnode* entry = file_.entries->find(file_.file);
-  if (entry && entry->timestamp == version_.file_stamp) distrust_stamp();
   report_nonmergeable(*version_.revision, backup);
   record_history('C', *version_.revision);
   return 0;
 }
 
 bool FileUpdate::is_mergeable() {
-  options_.wrappers.enter_directory();
+  options_.wrappers.enter_directory(file_.update_dir);
   return version_.options != "-kb" && !options_.wrappers.wrap_merge_is_copy(file_.file);
 }
 

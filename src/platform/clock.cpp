@@ -37,6 +37,8 @@ void note_recorded_stamp(std::time_t stamp) {
 
 void outwait_recorded_stamps() { outwait(latest_recorded_stamp); }
 
+void outwait_stamp(std::time_t stamp) { outwait(stamp); }
+
 std::time_t time_other_than(std::time_t previous) {
   const std::time_t now = current_time();
   if (now != previous) return now;

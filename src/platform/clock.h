@@ -19,6 +19,10 @@ void note_recorded_stamp(std::time_t stamp);
 /// Async-signal-safe.
 void outwait_recorded_stamps();
 
+/// Returns once the clock that stamps files has left the second of `stamp`. At once for a second
+/// that is past, or so far ahead that it cannot be waited for.
+void outwait_stamp(std::time_t stamp);
+
 /// The present second, after waiting if it would be `previous`: the date for a revision that
 /// follows one which another command made then.
 std::time_t time_other_than(std::time_t previous);

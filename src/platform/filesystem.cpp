@@ -12,6 +12,7 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "platform/clock.h"
 #include "platform/leftover.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
@@ -166,6 +167,11 @@ void copy_file(const std::string& from, const std::string& to, Sync sync) {
   unfinished.keep();
   const std::array times = {status.st_atim, status.st_mtim};
   ::utimensat(AT_FDCWD, to.c_str(), times.data(), 0);
+}
+
+void copy_aside(const std::string& from, const std::string& to) {
+  copy_file(from, to);
+  if (const auto status = file_status(to)) outwait_stamp(status->st_mtime);
 }
 
 void rename_file(const std::string& from, const std::string& to) {

@@ -51,6 +51,11 @@ enum class Sync { now, later };
 
 /// Copies the bytes and the times. A new file also gets the permissions. Failures are fatal.
 void copy_file(const std::string& from, const std::string& to, Sync sync = Sync::now);
+
+/// The same, for a copy that keeps what a file held before something else is written in its
+/// place. Returns once what is written from now on gets a later stamp than the copy has, so that
+/// the copy, moved back, shows as a change.
+void copy_aside(const std::string& from, const std::string& to);
 /// Takes the place of whatever `to` names, in one step. Failure is fatal.
 void rename_file(const std::string& from, const std::string& to);
 bool unlink_file(const std::string& path);

@@ -1,6 +1,7 @@
 #include "workdir/find_names.h"
 
 #include <algorithm>
+#include <set>
 
 #include "base/messages.h"
 #include "platform/filesystem.h"
@@ -33,9 +34,23 @@ std::vector<DirectoryEntry> list_repository(const std::string& directory, Absenc
   return std::move(listing.entries);
 }
 
-void find_rcs(Arguments& names, const std::vector<DirectoryEntry>& listing) {
+/// Once for each directory, though a command may walk through the repository several times.
+void warn_of_reserved_directory(const std::string& path) {
+  static std::set<std::string> warned;
+  if (warned.insert(path).second) {
+    error("warning: skipping directory %s: the name is reserved", path.c_str());
+  }
+}
+
+/// A directory that is named like an RCS file is no file of the module, and must not stop it.
+void find_rcs(Arguments& names, const std::vector<DirectoryEntry>& listing,
+              const std::string& directory) {
   for (const auto& [name, kind] : listing) {
-    if (name.size() > suffix_length && is_rcs_file_name(name)) {
+    if (name.size() <= suffix_length || !is_rcs_file_name(name)) continue;
+    const std::string path = join_path(directory, name);
+    if (kind == Kind::directory || (kind == Kind::link && isdir(path))) {
+      warn_of_reserved_directory(path);
+    } else {
       names.push_back(name.substr(0, name.size() - suffix_length));
     }
   }
@@ -90,10 +105,11 @@ Arguments NameFinder::Find_Names() {
   Arguments names;
   if (which_.local && entries_) find_entries(names, *entries_, Entnode::Kind::file);
   if (uses_repository() && !isreadable(static_file)) {
-    find_rcs(names, listing());
+    find_rcs(names, listing(), repository_);
     const auto is_attic = [](const auto& found) { return same_file_name(found.name, attic_dir); };
     if (std::ranges::any_of(listing(), is_attic) && (which_.attic || isreadable(tag_file))) {
-      find_rcs(names, list_repository(join_path(repository_, attic_dir), Absence::allowed));
+      const std::string attic = join_path(repository_, attic_dir);
+      find_rcs(names, list_repository(attic, Absence::allowed), attic);
     }
   }
   return sorted_set(std::move(names));

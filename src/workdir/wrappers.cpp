@@ -69,10 +69,12 @@ std::optional<wrap_rule> checked_rule(std::string_view line, std::string_view or
   return rule;
 }
 
-void wrap_add_file(std::vector<wrap_rule>& rules, const std::string& path) {
+/// A faulty rule is shown as one of `shown`, which is `path` unless given.
+void wrap_add_file(std::vector<wrap_rule>& rules, const std::string& path,
+                   std::optional<std::string> shown = std::nullopt) {
   const std::string contents = read_optional_file(path).value_or("");
   for (const std::string_view line : split_lines(contents)) {
-    if (auto rule = checked_rule(line, path)) rules.push_back(std::move(*rule));
+    if (auto rule = checked_rule(line, shown.value_or(path))) rules.push_back(std::move(*rule));
   }
 }
 
@@ -103,9 +105,9 @@ void Wrappers::add_lasting(wrap_rule rule) {
   rules_.insert(rules_.begin() + static_cast<std::ptrdiff_t>(lasting_++), std::move(rule));
 }
 
-void Wrappers::enter_directory() {
+void Wrappers::enter_directory(std::string_view update_dir) {
   rules_.resize(lasting_);
-  wrap_add_file(rules_, wrappers_file);
+  wrap_add_file(rules_, wrappers_file, join_path(update_dir, wrappers_file));
 }
 
 MaybeString Wrappers::wrap_rcsoption(const std::string& name) const {

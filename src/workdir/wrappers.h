@@ -28,8 +28,9 @@ class Wrappers {
   /// The same, except that such a mode adds nothing and gives false.
   bool wrap_add_valid(std::string_view line);
 
-  /// Takes the current directory's `.zebwrappers` in place of the previous directory's.
-  void enter_directory();
+  /// Takes the current directory's `.zebwrappers` in place of the previous directory's. A faulty
+  /// rule is shown as one of `update_dir`, the path of that directory from where the command began.
+  void enter_directory(std::string_view update_dir = "");
 
   /// The keyword mode for this name, without `-k`.
   MaybeString wrap_rcsoption(const std::string& name) const;

@@ -22,12 +22,14 @@ TEST_F(AddTest, SchedulesFilesWithTheirKeywordModeAndDescription) {
 }
 
 TEST_F(AddTest, RefusesWhatCannotBeAddedAndGoesOn) {
-  ok("mkdir Attic 'cr\r'; touch 'x\ny' new theirs; cp $ZEBROOT/proj/a,v $ZEBROOT/proj/theirs,v");
-  EXPECT_EQ(fails("zeb -q add ZEB/ sub/.. sub/ZEB Attic 'x\ny' 'cr\r' none a theirs new new"),
+  ok("mkdir Attic 'd,V' 'cr\r'; touch 'x\ny' new theirs; "
+     "cp $ZEBROOT/proj/a,v $ZEBROOT/proj/theirs,v");
+  EXPECT_EQ(fails("zeb -q add ZEB/ sub/.. sub/ZEB Attic d,V 'x\ny' 'cr\r' none a theirs new new"),
             "zeb add: cannot add special file `ZEB'; skipping\n"
             "zeb add: cannot add special file `sub/..'; skipping\n"
             "zeb add: cannot add a `ZEB' directory\n"
             "zeb add: cannot add `Attic': the name is reserved\n"
+            "zeb add: cannot add `d,V': the name is reserved\n"
             "zeb add: cannot add `x\ny': the name holds a line feed\n"
             "zeb add: cannot add `cr\r': the name ends in a carriage return\n"
             "zeb add: nothing known about none\n"

@@ -105,7 +105,7 @@ TEST_F(Import, AReservedTagIsRefusedInAModuleThatExists) {
 
 TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
   for (const char* name :
-       {"good", "two\nlines", "Attic/a", "ZEB/a", "#zeb.lock/a", "taken/a", "cr\r/a"}) {
+       {"good", "two\nlines", "Attic/a", "ZEB/a", "#zeb.lock/a", "taken/a", "cr\r/a", "lib,v/a"}) {
     write(name, "");
   }
   write(repo("proj/taken,v"), "");
@@ -115,8 +115,8 @@ TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
   EXPECT_THAT(outcome.out, HasSubstr("L proj/link\n"));
   for (const char* message :
        {"two\nlines: the name holds a line feed", "proj/Attic: the name is reserved",
-        "proj/ZEB: the name is reserved", "proj/cr\r: the name ends in a carriage return",
-        "pipe: it is not a regular file",
+        "proj/ZEB: the name is reserved", "proj/lib,v: the name is reserved",
+        "proj/cr\r: the name ends in a carriage return", "pipe: it is not a regular file",
         "ERROR: $ZEBROOT/proj/taken is a file, should be a directory!"}) {
     EXPECT_THAT(outcome.err, HasSubstr(message));
   }

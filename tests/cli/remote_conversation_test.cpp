@@ -203,6 +203,18 @@ TEST_F(RemoteConversationTest, ATypedLogMessageOutlivesAFailedCommit) {
   }
 }
 
+TEST_F(RemoteConversationTest, AFileKeptAsideIsOlderThanTheOneWrittenInItsPlace) {
+  make_working_copy(remote_root(), {{"f.bin", "1\n"}});
+  write("f.bin", "mine\n");
+  // Without its date, the new file is stamped as it arrives: in the second of the edit, at first.
+  const std::string updated = file_response("Updated", "./f.bin", "1.2", "2\n");
+  const std::string answer = "Copy-file ./\n/repo/proj/f.bin\n.#f.bin.1.1\n" +
+                             updated.substr(updated.find('\n') + 1) + "ok\n";
+  EXPECT_EQ(talk("zeb -q update", {.answers = {answer}}), Outcome{});
+  EXPECT_EQ(read(".#f.bin.1.1") + read("f.bin"), "mine\n2\n");
+  EXPECT_LT(std::stol(ok("stat -c %Y .#f.bin.1.1")), std::stol(ok("stat -c %Y f.bin")));
+}
+
 /// The file has an edit that its time stamp does not show, so the server's patch does not fit.
 class RemoteRefetchTest : public RemoteTest {
  protected:

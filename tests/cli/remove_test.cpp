@@ -1,4 +1,4 @@
-#include "support/cli.h"
+#include "support/peer.h"
 
 namespace zeb {
 namespace {
@@ -38,6 +38,29 @@ TEST_F(RemoveTest, ForgetsAnAddedFileAndRefusesANumericTag) {
             "zeb remove: cannot remove file `a' which has a numeric sticky tag of `1.1'\n");
   EXPECT_FALSE(exists("ZEB/new,t"));
   EXPECT_THAT(read("ZEB/Entries"), Not(HasSubstr("/new/")));
+}
+
+TEST_F(RemoveTest, NeverDeletesAFileThatHasNoEntry) {
+  start_project({{"a", "1\n"}});
+  write("notes.txt", "precious\n");
+  EXPECT_EQ(run("zeb remove -f notes.txt"),
+            (Outcome{0, "", "zeb remove: nothing known about `notes.txt'\n"}));
+  EXPECT_EQ(run("zeb -q remove -f notes.txt a"),
+            (Outcome{0, "", "zeb remove: use 'zeb commit' to remove this file permanently\n"}));
+  EXPECT_EQ(read("notes.txt"), "precious\n");
+  EXPECT_FALSE(exists("a"));
+  // Without -f, such a file is still one that is in the way.
+  EXPECT_THAT(run("zeb remove notes.txt").err, HasSubstr("1 file exists; remove it first"));
+}
+
+using RemoteRemoveTest = RemoteTest;
+
+TEST_F(RemoteRemoveTest, DeletesOnlyFilesThatHaveAnEntryBeforeItConnects) {
+  make_working_copy(remote_root(), {{"a", "1\n"}});
+  write("notes.txt", "precious\n");
+  EXPECT_EQ(talk("zeb remove -f a notes.txt").status, 0);
+  EXPECT_EQ(read("notes.txt"), "precious\n");
+  EXPECT_FALSE(exists("a"));
 }
 
 }  // namespace

@@ -157,6 +157,19 @@ TEST_F(Update, AFileThatCannotBeMergedSurvivesInItsBackups) {
   EXPECT_EQ(read(".#f.bin.1.2.~1~"), "mine\n");
 }
 
+TEST_F(Update, ABackupMovedBackIsAnEditWhateverRanInBetween) {
+  write(home(".zebwrappers"), "*.bin -k 'b'\n");
+  start_two_copies({{"f.bin", "1\n"}});
+  colleague_commits("echo 2 >f.bin");
+  // Within a second, as in any script: the backup then has the same stamp as the file was given.
+  ok("echo mine >f.bin && zeb -Q update f.bin && zeb -Q status >/dev/null && "
+     "mv .#f.bin.1.1.1.1 f.bin");
+  EXPECT_EQ(ok("zeb -q update"), "M f.bin\n");
+  colleague_commits("echo 3 >f.bin");
+  EXPECT_EQ(ok("zeb -q update"), "U f.bin\nC f.bin\n");
+  EXPECT_EQ(read(".#f.bin.1.2"), "mine\n");
+}
+
 TEST_F(Update, TagsStickUntilTheyAreResetAndNewDirectoriesInheritThem) {
   start_two_copies({{"f", "$Name$\n"}, {"d/g", "1\n"}});
   colleague_commits("echo 2 >d/g && touch late && zeb add late");

@@ -34,6 +34,19 @@ TEST_F(WrapperModes, AModeThatMinusKRefusesStopsImportBeforeAnythingIsWritten) {
   EXPECT_THAT(read(repo("proj/pic.gif,v")), HasSubstr("\nexpand   @b@;\n"));
 }
 
+TEST_F(WrapperModes, ImportChecksTheRulesOfEveryDirectoryBeforeItWritesAnything) {
+  write("a", "a\n");
+  write("sub/deeper/x.c", "x\n");
+  write("sub/deeper/.zebwrappers", "*.c -k 'zz'\n");
+  EXPECT_EQ(fails("zeb import -m m proj V R"),
+            "zeb [import aborted]: invalid keyword mode `zz' in the wrapper for `*.c' (from "
+            "sub/deeper/.zebwrappers); use kv, kvl, k, v, o or b\n");
+  EXPECT_FALSE(exists(repo("proj")));
+  // A directory that the import passes by is none of its business.
+  ok("zeb -Q import -I deeper -m m proj V R");
+  EXPECT_EQ(ok("ls -R $ZEBROOT/proj"), "$ZEBROOT/proj:\na,v\nsub\n\n$ZEBROOT/proj/sub:\n");
+}
+
 TEST_F(WrapperModes, AddRefusesThemAndCommitRefusesOneThatAnEntryRecorded) {
   start_project({{"a", "one\n"}});
   write(".zebwrappers", "*.gif -k 'zz'\n");

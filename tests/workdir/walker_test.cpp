@@ -115,6 +115,19 @@ TEST_F(WalkerTest, PassesByNamesThatTheEntriesCouldNotHold) {
   });
 }
 
+TEST_F(WalkerTest, PassesByADirectoryThatIsNamedLikeAnRcsFile) {
+  for (const char* file : {"c,v", "d,v/x,v", "Attic/e,V/y,v"}) write(repo("sub/") + file, "");
+  write("sub/" + std::string(tag_file), "Tbranch\n");
+  cd("sub");
+  EXPECT_EQ(walk({.which = {.repository = true}}),
+            (Outcome{0, "<. c | > ",
+                     "zeb: warning: skipping directory $ZEBROOT/sub/d,v: the name is reserved\n"
+                     "zeb: warning: skipping directory $ZEBROOT/sub/Attic/e,V: the name is "
+                     "reserved\n"}));
+  // Once is enough, though a command walks again.
+  EXPECT_EQ(walk({.which = {.repository = true}}), (Outcome{0, "<. c | > "}));
+}
+
 TEST_F(WalkerTest, FindsAndRecordsSubdirectoriesThatAreNotYetKnown) {
   write(entries_file, "");
   write("sub/ZEB/Entries", "");
