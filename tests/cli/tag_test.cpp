@@ -131,6 +131,17 @@ TEST_F(Tag, AnEntryThatNamesNoRevisionStopsTheTagBeforeAnyFileHasIt) {
   EXPECT_EQ(number("T", "a"), "");
 }
 
+TEST_F(Tag, AnEntryForARevisionThatTheFileNoLongerHasStopsTheTag) {
+  ok("zeb -Q admin -o1.2 a");
+  for (const char* command : {"zeb -Q tag T", "zeb -Q tag -b T", "zeb -Q tag -r BASE T"}) {
+    EXPECT_EQ(fails(command),
+              "zeb tag: revision `1.2' in the entry for a is not in `$ZEBROOT/proj/a,v'\n"
+              "zeb [tag aborted]: correct the above errors first!\n")
+        << command;
+  }
+  EXPECT_EQ(number("T", "a") + number("T", "sub/b"), "");
+}
+
 TEST_F(Tag, RemembersAValidTagByReplacingTheWholeList) {
   ok("zeb -Q tag T && zeb -Q tag U && zeb -Q update -r T");
   // A second name for the list stands for a reader who opened it before the next tag was found.
