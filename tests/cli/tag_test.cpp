@@ -198,5 +198,19 @@ TEST_F(Tag, RtagClearsTheTagOfRemovedFilesOnRequest) {
   EXPECT_EQ(number("T", "Attic/a"), "");
 }
 
+TEST_F(Tag, RtagTellsTheFiltersOfTheTagsThatItTakesOffRemovedFiles) {
+  ok("zeb -Q tag T && zeb -Q remove -f a && zeb -Q commit -m gone");
+  set_taginfo("echo \"$@\"; test $2 != del");
+  // `a` gets no tag, so its dead revision is not named.
+  EXPECT_EQ(ok("zeb -Q rtag -a NEW proj"),
+            "NEW add $ZEBROOT/proj\nNEW add $ZEBROOT/proj/sub b 1.1.1.1\n");
+  EXPECT_EQ(number("NEW", "Attic/a"), "");
+  EXPECT_EQ(run("zeb -Q rtag -a T proj"),
+            (Outcome{1, "T add $ZEBROOT/proj\nT del $ZEBROOT/proj a 1.2\nT add $ZEBROOT/proj/sub\n",
+                     "zeb rtag: Pre-tag check failed\n"
+                     "zeb [rtag aborted]: correct the above errors first!\n"}));
+  EXPECT_EQ(number("T", "Attic/a"), "1.2");
+}
+
 }  // namespace
 }  // namespace zeb
