@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "base/dates.h"
 #include "base/messages.h"
 #include "platform/paths.h"
 #include "rcs/delta_store.h"
@@ -241,6 +242,15 @@ void check_links(const rcsnode& rcs) {
   }
 }
 
+/// A date that names no moment would be written again as it stands, and shown as a date.
+void check_dates(const rcsnode& rcs) {
+  for (const auto& [number, revision] : rcs.versions) {
+    if (is_rcs_date(revision.date)) continue;
+    fatal("invalid rcs file %s: the date %s of revision %s is no date", rcs.path.c_str(),
+          revision.date.c_str(), number.c_str());
+  }
+}
+
 void warn_of_duplicate_keys(const rcsnode& rcs, const deltatext& delta) {
   if (delta.other.empty()) return;
   NameList seen;
@@ -304,6 +314,7 @@ void RCS_reparsercsfile(rcsnode& rcs) {
   if (!rcs.head_only) return;
   HeaderReader(rcs).read();
   check_links(rcs);
+  check_dates(rcs);
   rcs.head_only = false;
 }
 
