@@ -25,13 +25,24 @@ std::optional<DateFields> split_date(std::string_view date) {
   return DateFields{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
 }
 
+namespace {
+
+bool names_a_moment(const DateFields& fields) {
+  return fields.month >= 1 && fields.month <= 12 && fields.day >= 1 &&
+         fields.day <= days_in_month(fields.full_year(), fields.month) && fields.hour <= 23 &&
+         fields.minute <= 59 && fields.second <= 59;
+}
+
+}  // namespace
+
+bool is_rcs_date(std::string_view date) {
+  const auto fields = split_date(date);
+  return fields && names_a_moment(*fields);
+}
+
 std::optional<std::time_t> time_t_from_date(std::string_view date) {
   const auto fields = split_date(date);
-  if (!fields || fields->month < 1 || fields->month > 12 || fields->day < 1 ||
-      fields->day > days_in_month(fields->full_year(), fields->month) || fields->hour > 23 ||
-      fields->minute > 59 || fields->second > 59) {
-    return std::nullopt;
-  }
+  if (!fields || !names_a_moment(*fields)) return std::nullopt;
   std::tm utc{};
   utc.tm_year = fields->full_year() - 1900;
   utc.tm_mon = fields->month - 1;

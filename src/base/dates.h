@@ -20,6 +20,9 @@ struct DateFields {
 /// Nothing unless the text is six numbers between dots.
 std::optional<DateFields> split_date(std::string_view date);
 
+/// Whether an RCS date names a moment of the calendar.
+bool is_rcs_date(std::string_view date);
+
 /// The moment that an RCS date names, if it names one.
 std::optional<std::time_t> time_t_from_date(std::string_view date);
 

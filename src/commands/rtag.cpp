@@ -38,8 +38,7 @@ int request_rtag(const TagOptions& options) {
 }
 
 int rtag_delete(rcsnode& rcs, const TagOptions& options) {
-  if (options.source.tag && !RCS_gettag(rcs, *options.source.tag)) return 0;
-  if (!RCS_gettag(rcs, options.symtag)) return 0;
+  if (!tag_to_clear(rcs, options)) return 0;
   if (RCS_deltag(rcs, options.symtag)) {
     RCS_rewrite(rcs);
     return 0;
@@ -50,7 +49,7 @@ int rtag_delete(rcsnode& rcs, const TagOptions& options) {
   return 1;
 }
 
-/// For a file that has no revision to tag.
+/// For a file that has no revision to tag. With -a it loses the tag, as the filters have heard.
 int pass_over(rcsnode& rcs, const TagOptions& options) {
   const int errors = options.attic_too ? rtag_delete(rcs, options) : 0;
   // Only a reported miss counts as an error.
@@ -62,8 +61,9 @@ int pass_over(rcsnode& rcs, const TagOptions& options) {
 int rtag_fileproc(const file_context& file, const TagOptions& options) {
   if (!file.rcs) return 1;
   rcsnode& rcs = *file.rcs;
-  const bool removed = options.attic_too && !options.names_source() && rcs.in_attic;
-  if (options.delete_flag || removed) return rtag_delete(rcs, options);
+  if (options.delete_flag || removed_file_loses_tag(file, options)) {
+    return rtag_delete(rcs, options);
+  }
 
   const MaybeString revision = selected_revision(file, options);
   if (!revision) return pass_over(rcs, options);

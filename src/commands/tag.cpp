@@ -6,10 +6,12 @@
 #include "commands/commands.h"
 #include "commands/tagging.h"
 #include "rcs/edits.h"
+#include "rcs/lookup.h"
 #include "rcs/writer.h"
 #include "repository/root.h"
 #include "workdir/classify.h"
 #include "workdir/tag_check.h"
+#include "workdir/version.h"
 
 namespace zeb {
 namespace {
@@ -34,6 +36,20 @@ int request_tag(const TagOptions& options) {
   return client.finish("tag");
 }
 
+/// False, after an error that names the file, if its entry holds a version that no tag can name:
+/// one that is no revision, or one that the file no longer has (`admin -o` may have removed it).
+bool check_entry_revision(const file_context& file) {
+  const vers_ts version = Version_TS(file, {.force_tag_match = false});
+  if (!check_entry_version(file, version)) return false;
+  const MaybeString& entry = version.entry_version;
+  if (!entry || version.is_added() || version.is_removed() || find_revision(*file.rcs, *entry)) {
+    return true;
+  }
+  error("revision `%s' in the entry for %s is not in `%s'", entry->c_str(), file.fullname.c_str(),
+        file.rcs->path.c_str());
+  return false;
+}
+
 bool is_refused(const file_context& file, const TagOptions& options) {
   if (options.check_uptodate) {
     const FileState state = Classify_File(file, {}).state;
@@ -44,10 +60,10 @@ bool is_refused(const file_context& file, const TagOptions& options) {
   }
   if (!file.rcs && !settings().really_quiet) error("nothing known about %s", file.file.c_str());
   if (!file.rcs) return true;
-  // An entry whose version names no revision stops the tag before any file has it.
+  // An entry whose version names no revision of the file stops the tag before any file has it.
   const bool tags_entries =
       !options.delete_flag && (!options.names_source() || options.source.tag == "BASE");
-  return tags_entries && !check_entry_version(file, Version_TS(file, {.force_tag_match = false}));
+  return tags_entries && !check_entry_revision(file);
 }
 
 void rewrite_and_report(const file_context& file, char letter) {

@@ -34,9 +34,15 @@ MaybeString revision_to_report(const file_context& file, const TagOptions& optio
   return revision;
 }
 
+/// Whether rtag -a takes the tag off the file instead of binding it.
+bool clears_tag(const file_context& file, const TagOptions& options) {
+  return options.attic_too && !options.delete_flag &&
+         (removed_file_loses_tag(file, options) || !selected_revision(file, options));
+}
+
 /// `files` holds a name and a revision for each file.
-int run_taginfo(const TagOptions& options, const std::string& repository, const Arguments& files) {
-  const char* operation = options.delete_flag ? "del" : options.force_tag_move ? "mov" : "add";
+int run_taginfo(const TagOptions& options, const char* operation, const std::string& repository,
+                const Arguments& files) {
   Arguments arguments = {options.symtag, operation, repository};
   arguments.insert(arguments.end(), files.begin(), files.end());
   const auto pretag_proc = [&](const std::string&, const std::string& filter) {
@@ -49,20 +55,38 @@ int run_taginfo(const TagOptions& options, const std::string& repository, const 
   return objections;
 }
 
+/// What the filters hear of a directory: a name and a revision for each file whose tag is set,
+/// and for each file that rtag -a takes the tag off.
+struct Report {
+  Arguments tagged = {};
+  Arguments cleared = {};
+};
+
 void check_tagging(const TagOptions& options, const WalkOptions& walk,
                    const TagCallbacks& callbacks) {
-  std::optional<Arguments> reported;  // Present once a file of the directory has passed.
+  std::optional<Report> reported;  // Present once a file of the directory has passed.
   const auto check_fileproc = [&](file_context& file) {
     if (callbacks.refuses && callbacks.refuses(file)) return 1;
     if (!reported) reported.emplace();
-    if (const auto revision = revision_to_report(file, options)) {
-      reported->insert(reported->end(), {file.file, *revision});
+    if (clears_tag(file, options)) {
+      if (const auto number = tag_to_clear(*file.rcs, options)) {
+        reported->cleared.insert(reported->cleared.end(), {file.file, *number});
+      }
+    } else if (const auto revision = revision_to_report(file, options)) {
+      reported->tagged.insert(reported->tagged.end(), {file.file, *revision});
     }
     return 0;
   };
   const auto check_filesdoneproc = [&](int errors, const FinishedDirectory& directory) {
     const auto files = std::exchange(reported, std::nullopt);
-    return files ? errors + run_taginfo(options, directory.repository, *files) : errors;
+    if (!files) return errors;
+    const char* operation = options.delete_flag ? "del" : options.force_tag_move ? "mov" : "add";
+    errors += run_taginfo(options, operation, directory.repository, files->tagged);
+    // A filter that guards a tag must be able to refuse its removal too.
+    if (!files->cleared.empty()) {
+      errors += run_taginfo(options, "del", directory.repository, files->cleared);
+    }
+    return errors;
   };
   if (start_recursion({.file_proc = check_fileproc, .files_done_proc = check_filesdoneproc},
                       walk)) {
@@ -150,6 +174,16 @@ MaybeString selected_revision(const file_context& file, const TagOptions& option
     if (numdots(number) % 2 == 0 && RCS_getbranch(rcs, number)) return number;
   }
   return revision;
+}
+
+bool removed_file_loses_tag(const file_context& file, const TagOptions& options) {
+  return options.attic_too && !options.names_source() && file.rcs && file.rcs->in_attic;
+}
+
+MaybeString tag_to_clear(rcsnode& rcs, const TagOptions& options) {
+  if (options.source.tag && !RCS_gettag(rcs, *options.source.tag)) return std::nullopt;
+  if (!RCS_gettag(rcs, options.symtag)) return std::nullopt;
+  return translate_symtag(rcs, options.symtag);
 }
 
 MaybeString choose_binding(const file_context& file, const std::string& revision,

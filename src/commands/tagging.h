@@ -59,6 +59,14 @@ int tag_files(const TagOptions& options, WalkOptions walk, const TagCallbacks& c
 /// file's entry. Nothing if there is none, unless -f supplies the head.
 MaybeString selected_revision(const file_context& file, const TagOptions& options);
 
+/// Whether rtag -a takes the tag off a removed file: it does unless -r or -D choose what is
+/// tagged. (It also does where they choose nothing in a file.)
+bool removed_file_loses_tag(const file_context& file, const TagOptions& options);
+
+/// The number that a deletion takes off the file, if the file has the tag. With -r, a file without
+/// that revision keeps the tag.
+MaybeString tag_to_clear(rcsnode& rcs, const TagOptions& options);
+
 /// What the tag is to hold for `revision`: that number, or with -b a new branch there. Nothing if
 /// the tag holds it already or, after a warning, if it holds another and may not move.
 MaybeString choose_binding(const file_context& file, const std::string& revision,

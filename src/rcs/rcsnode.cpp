@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "base/dates.h"
 #include "base/messages.h"
 #include "platform/paths.h"
 #include "rcs/delta_store.h"
@@ -24,27 +25,41 @@ Arguments words_of(const RcsValue& value) {
   return line2argv(value.bytes().view(), rcs_white_space);
 }
 
-bool read_head(rcsnode& rcs) {
+/// What the first stage has read.
+struct FirstStage {
+  bool valid = false;        ///< False if the file is no RCS file.
+  MaybeString end_key = {};  ///< That of the phrase that ends the administrative section.
+};
+
+FirstStage read_head(rcsnode& rcs) {
   rcsbuf in(rcs.store->image());
   auto phrase = in.getkey();
-  if (!phrase || phrase->key == "desc") return false;
+  if (!phrase || phrase->key == "desc") return {};
   if (phrase->key == "head") rcs.head = unless_empty(phrase->value.copy());
 
   phrase = in.getkey();
-  if (!phrase || phrase->key == "desc") return false;
+  if (!phrase || phrase->key == "desc") return {};
   if (phrase->key == "branch") {
     const std::string number = phrase->value.copy();
     rcs.branch = unless_empty(is_branch_number(number) ? number : truncate_revnum(number));
   }
 
+  bool expand_seen = false;
   for (; phrase && phrase->key != "desc" && !is_digits_and_dots(phrase->key);
        phrase = in.getkey()) {
-    if (phrase->key == "expand") {
+    if (phrase->key == "expand" && !std::exchange(expand_seen, true)) {
       rcs.expand = unless_empty(phrase->value.copy());
-      break;
     }
   }
-  return true;
+  return {.valid = true, .end_key = phrase ? MaybeString(phrase->key) : std::nullopt};
+}
+
+/// A sound file names its head before any other revision, as it is written. Where the first
+/// stage sees another order, the rest of the structure is read at once, so that a head that is no
+/// root of the revisions is reported before any text is taken for the head's.
+bool may_be_damaged(const rcsnode& rcs, const MaybeString& end_key) {
+  if (!end_key) return false;  // Cut short: that shows when more is read.
+  return is_digits_and_dots(*end_key) ? end_key != rcs.head : rcs.head.has_value();
 }
 
 RcsFile RCS_parsercsfile_i(File file, const std::string& path) {
@@ -52,9 +67,13 @@ RcsFile RCS_parsercsfile_i(File file, const std::string& path) {
   rcs->path = path;
   rcs->head_only = true;
   rcs->store = std::make_shared<DeltaStore>(std::move(file), path);
-  if (read_head(*rcs)) return rcs;
-  error(not_an_rcs_file, path.c_str());
-  return nullptr;
+  const FirstStage read = read_head(*rcs);
+  if (!read.valid) {
+    error(not_an_rcs_file, path.c_str());
+    return nullptr;
+  }
+  if (may_be_damaged(*rcs, read.end_key)) RCS_reparsercsfile(*rcs);
+  return rcs;
 }
 
 /// Reads what lies between the start of the file and its delta texts.
@@ -192,7 +211,8 @@ void for_each_link(const rcsnode& rcs, const rcsvers& revision, Visit visit) {
   std::ranges::for_each(revision.branches, follow);
 }
 
-/// Makes sure that every walk along the links ends, and meets no revision twice.
+/// Makes sure that every walk along the links ends and meets no revision twice, and that the head
+/// is where they start: its text is whole, and the others are built from it.
 void check_links(const rcsnode& rcs) {
   std::unordered_map<const rcsvers*, int> links_to;
   links_to.reserve(rcs.versions.size());
@@ -210,6 +230,24 @@ void check_links(const rcsnode& rcs) {
   }
   if (reached.size() != rcs.versions.size()) {
     fatal("invalid rcs file %s: the links between its revisions form a circle", rcs.path.c_str());
+  }
+  const rcsvers* head = rcs.head ? rcs.versions.findnode(*rcs.head) : nullptr;
+  if (rcs.head && !head) {
+    fatal("invalid rcs file %s: its head %s is no revision of it", rcs.path.c_str(),
+          rcs.head->c_str());
+  }
+  // A link to a missing revision is reported when it is followed.
+  if (head ? links_to.contains(head) : !rcs.versions.empty()) {
+    fatal("invalid rcs file %s: some revisions cannot be reached from the head", rcs.path.c_str());
+  }
+}
+
+/// A date that names no moment would be written again as it stands, and shown as a date.
+void check_dates(const rcsnode& rcs) {
+  for (const auto& [number, revision] : rcs.versions) {
+    if (is_rcs_date(revision.date)) continue;
+    fatal("invalid rcs file %s: the date %s of revision %s is no date", rcs.path.c_str(),
+          revision.date.c_str(), number.c_str());
   }
 }
 
@@ -276,6 +314,7 @@ void RCS_reparsercsfile(rcsnode& rcs) {
   if (!rcs.head_only) return;
   HeaderReader(rcs).read();
   check_links(rcs);
+  check_dates(rcs);
   rcs.head_only = false;
 }
 

@@ -125,6 +125,18 @@ TEST_F(Log, ReportsABrokenChain) {
             "zeb [log aborted]: can not find next revision `1.0' in `f'\n");
 }
 
+TEST_F(Log, ADateThatNamesNoDayIsDamageThatNothingRewrites) {
+  const std::string damaged = replace_all(read(repo("proj/f,v")), "2000.02.02", "2000.13.45");
+  write(repo("proj/f,v"), damaged);
+  for (const char* command : {"zeb log f", "zeb tag T f", "zeb rtag T proj", "zeb admin -kb f",
+                              "echo more >>f && zeb commit -m more f"}) {
+    EXPECT_THAT(fails(command), EndsWith(" aborted]: invalid rcs file $ZEBROOT/proj/f,v: the date "
+                                         "2000.13.45.12.00.00 of revision 1.2 is no date\n"))
+        << command;
+  }
+  EXPECT_EQ(read(repo("proj/f,v")), damaged);
+}
+
 TEST_F(Log, ALongBranchNeedsNoDeepStack) {
   constexpr int length = 20'000;
   const std::string header = " date 99.01.01.00.00.00; author a; state Exp; branches";

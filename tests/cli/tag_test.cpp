@@ -131,6 +131,17 @@ TEST_F(Tag, AnEntryThatNamesNoRevisionStopsTheTagBeforeAnyFileHasIt) {
   EXPECT_EQ(number("T", "a"), "");
 }
 
+TEST_F(Tag, AnEntryForARevisionThatTheFileNoLongerHasStopsTheTag) {
+  ok("zeb -Q admin -o1.2 a");
+  for (const char* command : {"zeb -Q tag T", "zeb -Q tag -b T", "zeb -Q tag -r BASE T"}) {
+    EXPECT_EQ(fails(command),
+              "zeb tag: revision `1.2' in the entry for a is not in `$ZEBROOT/proj/a,v'\n"
+              "zeb [tag aborted]: correct the above errors first!\n")
+        << command;
+  }
+  EXPECT_EQ(number("T", "a") + number("T", "sub/b"), "");
+}
+
 TEST_F(Tag, RemembersAValidTagByReplacingTheWholeList) {
   ok("zeb -Q tag T && zeb -Q tag U && zeb -Q update -r T");
   // A second name for the list stands for a reader who opened it before the next tag was found.
@@ -185,6 +196,20 @@ TEST_F(Tag, RtagClearsTheTagOfRemovedFilesOnRequest) {
   ok("zeb rtag -r T copy proj && zeb rtag -a T proj");
   EXPECT_EQ(number("copy", "Attic/a"), "1.2");
   EXPECT_EQ(number("T", "Attic/a"), "");
+}
+
+TEST_F(Tag, RtagTellsTheFiltersOfTheTagsThatItTakesOffRemovedFiles) {
+  ok("zeb -Q tag T && zeb -Q remove -f a && zeb -Q commit -m gone");
+  set_taginfo("echo \"$@\"; test $2 != del");
+  // `a` gets no tag, so its dead revision is not named.
+  EXPECT_EQ(ok("zeb -Q rtag -a NEW proj"),
+            "NEW add $ZEBROOT/proj\nNEW add $ZEBROOT/proj/sub b 1.1.1.1\n");
+  EXPECT_EQ(number("NEW", "Attic/a"), "");
+  EXPECT_EQ(run("zeb -Q rtag -a T proj"),
+            (Outcome{1, "T add $ZEBROOT/proj\nT del $ZEBROOT/proj a 1.2\nT add $ZEBROOT/proj/sub\n",
+                     "zeb rtag: Pre-tag check failed\n"
+                     "zeb [rtag aborted]: correct the above errors first!\n"}));
+  EXPECT_EQ(number("T", "Attic/a"), "1.2");
 }
 
 }  // namespace

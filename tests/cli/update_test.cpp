@@ -1,3 +1,4 @@
+#include "base/strings.h"
 #include "support/cli.h"
 
 namespace zeb {
@@ -135,6 +136,29 @@ TEST_F(Update, AFileThatIsNoRcsFileIsNeverTakenForOneThatIsGone) {
     EXPECT_THAT(outcome.err, HasSubstr("proj/f,v' does not appear to be a valid rcs file"));
   }
   EXPECT_EQ(ok("cat f; grep -c /f/ ZEB/Entries; wc -c <$ZEBROOT/proj/f,v"), "edited\n1\n0\n");
+}
+
+TEST_F(Update, AFileWhoseHeadIsNotWhereItsRevisionsStartIsDamaged) {
+  start_project({{"f", "one\n"}});
+  ok("echo two >>f && zeb -Q commit -m two && chmod u+w $ZEBROOT/proj/f,v");
+  const std::string sound = read(repo("proj/f,v"));
+  for (const auto& [head, damage] : std::vector<std::pair<std::string, std::string>>{
+           {"1.1", "some revisions cannot be reached from the head"},
+           {"abc", "its head abc is no revision of it"},
+       }) {
+    write(repo("proj/f,v"), replace_all(sound, "head\t1.2;", "head\t" + head + ";"));
+    // The text stored for 1.1 is an edit script, which none of them may take for the file.
+    for (const char* command : {"zeb update", "zeb update -r 1.1", "zeb status", "zeb annotate",
+                                "cd .. && zeb checkout -p proj/f"}) {
+      const Outcome outcome = run(command);
+      EXPECT_EQ(outcome.status, 1) << command;
+      EXPECT_EQ(outcome.out, "") << command;
+      EXPECT_THAT(outcome.err,
+                  EndsWith(" aborted]: invalid rcs file $ZEBROOT/proj/f,v: " + damage + "\n"))
+          << command;
+    }
+  }
+  EXPECT_EQ(read("f"), "one\ntwo\n");
 }
 
 TEST_F(Update, AFileThatCannotBeMergedSurvivesInItsBackups) {

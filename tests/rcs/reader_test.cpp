@@ -60,6 +60,10 @@ TEST_F(Reader, NamesTheDamage) {
       {"d2 1", "d2 99999999999999999999999", "invalid change text"},
       {"d2 1", "c2 1", "unrecognized operation 'c'"},
       {"d2 1", "a2 1", "premature end of change"},
+      {"head\t1.3;", "head\t1.2;", "some revisions cannot be reached from the head"},
+      {"head\t1.3;", "head\t1.2.2;", "its head 1.2.2 is no revision of it"},
+      {"99.02.03.04.05.06", "99.13.45.04.05.06",
+       "date 99.13.45.04.05.06 of revision 1.2 is no date"},
   };
   for (const auto& [from, to, message] : cases) {
     const Outcome outcome =
