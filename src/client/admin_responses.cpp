@@ -14,12 +14,16 @@ namespace {
 constexpr const char* template_file = "ZEB/Template";
 constexpr const char* notify_sibling = "ZEB/Notify.tmp";
 
+/// In one step, so that a full disk cannot leave a sticky tag or a program cut short.
 void write_line_file(const std::string& path, const std::string& line) {
-  if (settings().noexec) return;
-  File file = create_file(path, Mode::text);
-  file.write(line + "\n");
-  if (!file.flush()) fatal(errno, "writing %s", path.c_str());
-  if (!file.close()) fatal(errno, "closing %s", path.c_str());
+  using Step = WriteFailure::Step;
+  const std::optional<WriteFailure> failure = try_write_text_file(path, line + "\n");
+  if (!failure) return;
+  fatal(failure->error,
+        failure->step == Step::open    ? "cannot open %s"
+        : failure->step == Step::write ? "writing %s"
+                                       : "closing %s",
+        path.c_str());
 }
 
 /// Even under -n: the server has acted on the one that is gone, and must not get it again.

@@ -65,9 +65,7 @@ void run_opening_exchange(Connection& connection, Responses& responses) {
 
   send_global_options(connection);
   ask_for_wrappers(connection, responses);
-  if (settings().zebencrypt) fatal("This client does not support encryption");
   start_compression(connection);
-  if (settings().zebauthenticate) fatal("This client does not support stream authentication");
   if (!connection.supported_request("Set")) return;
   for (const auto& [name, value] : settings().variable_list) {
     connection.send_line("Set ", concat(name, "=", value));

@@ -178,23 +178,27 @@ void pass_on(File& from, const std::string& path, Sink& to) {
   if (!from.read_into(to)) fatal(errno, "can't read %s", path.c_str());
 }
 
-/// Of the program's files, the patch as it arrived and as the program reads it.
-std::string received(const std::string& name) { return ".raw." + name; }
-std::string plain(const std::string& name) { return ".new." + name; }
+/// The program's files: the copy of the working file that it changes, and the patch as it arrived
+/// and as the program reads it. Their names are short and our own, since the program adds to them
+/// and a working file's name may leave no room.
+constexpr const char* copy_name = "text";
+constexpr const char* received_name = "received";
+constexpr const char* plain_name = "patch";
 
 }  // namespace
 
 PatchProgram::PatchProgram(const std::string& name)
     : name_(name),
-      directory_({name, received(name), plain(name), name + "~", name + ".rej"}),
-      patch_(create_file(in_directory(received(name)), Mode::binary)) {}
+      directory_({copy_name, received_name, plain_name, concat(copy_name, "~"),
+                  concat(copy_name, ".rej")}),
+      patch_(create_file(in_directory(received_name), Mode::binary)) {}
 
 std::string PatchProgram::in_directory(const std::string& name) const {
   return join_path(directory_.path(), name);
 }
 
 bool PatchProgram::apply(Mode mode, Sink& patched) {
-  const std::string patch_path = in_directory(received(name_));
+  const std::string patch_path = in_directory(received_name);
   close_new_file(patch_, patch_path);
   File original = open_file(name_, mode);
   File patch = open_file(patch_path, Mode::binary);
@@ -206,12 +210,12 @@ bool PatchProgram::apply(Mode mode, Sink& patched) {
     pass_on(original, name_, patched);
     return true;
   }
-  const std::string copy_path = in_directory(name_);
+  const std::string copy_path = in_directory(copy_name);
   File copy = create_file(copy_path, Mode::binary);
   pass_on(original, name_, copy);
   close_new_file(copy, copy_path);
 
-  const std::string plain_path = in_directory(plain(name_));
+  const std::string plain_path = in_directory(plain_name);
   File plain_patch = create_file(plain_path, Mode::binary);
   PatchText text(patch, patch_path);
   const bool is_plain =
@@ -220,11 +224,11 @@ bool PatchProgram::apply(Mode mode, Sink& patched) {
   close_new_file(plain_patch, plain_path);
   if (is_plain) {
     const saved_dir outer(directory_.path());
-    const CommandLine command{{"patch", "-f", "-s", "-b", "-z", "~", "--", name_, plain(name_)}};
+    const CommandLine command{{"patch", "-f", "-s", "-b", "-z", "~", "--", copy_name, plain_name}};
     const int exit_status = run_exec(command, {.input = null_device(), .always = true});
     if (exit_status < 0) fatal(errno, "could not patch %s", name_.c_str());
-    if (exit_status == 0 && isfile(name_)) {
-      File result = open_file(name_, Mode::binary);
+    if (exit_status == 0 && isfile(copy_name)) {
+      File result = open_file(copy_name, Mode::binary);
       pass_on(result, name_, patched);
       return true;
     }

@@ -5,6 +5,7 @@
 
 #include "base/messages.h"
 #include "base/output.h"
+#include "base/settings.h"
 #include "client/connection.h"
 #include "client/passwords.h"
 #include "platform/users.h"
@@ -212,6 +213,7 @@ class Log final : public Layer {
 };
 
 Socket connect_by_method() {
+  refuse_protected_traffic();
   switch (root().method) {
     case Method::pserver: return connect_to_pserver();
     case Method::server: return os2_start_server();
@@ -250,7 +252,13 @@ void Transport::close() {
 
 std::uint16_t auth_server_port_number() { return service_port("zebpserver", 2401); }
 
+void refuse_protected_traffic() {
+  if (settings().zebencrypt) fatal("This client does not support encryption");
+  if (settings().zebauthenticate) fatal("This client does not support stream authentication");
+}
+
 void verify_password(const std::string& scrambled) {
+  refuse_protected_traffic();
   Socket socket = connect_to_host();
   authenticate(socket, "VERIFICATION", scrambled);
   if (!socket.shutdown(Socket::Directions::both)) {

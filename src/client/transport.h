@@ -30,6 +30,11 @@ class Transport {
 
 std::uint16_t auth_server_port_number();
 
+/// Fatal if -x or -a asks for encrypted or authenticated traffic, which this client cannot give.
+/// Every connection is refused so before anything is sent, so that no password goes out in the
+/// clear to someone who asked for it not to.
+void refuse_protected_traffic();
+
 /// Returns if the root's password server accepts this scrambled password.
 void verify_password(const std::string& scrambled);
 

@@ -30,6 +30,7 @@ std::string ask_for_password() {
 int login(const Arguments& args) {
   if (args.empty()) usage(login_usage);
   require_pserver_root("can only use pserver method with `login' command");
+  refuse_protected_traffic();  // before the password is asked for
   announce_account("Logging in to");
   const std::string path = construct_zebpass_filename();
   std::string scrambled = ask_for_password();

@@ -101,24 +101,38 @@ bool Replacement::try_commit() {
   return true;
 }
 
-void write_text_file(const std::string& path, const std::string& shown, std::string_view text) {
-  if (settings().noexec) return;
-  const auto fill = [&](File& file) {
-    if (!file) fatal(errno, "cannot open %s", shown.c_str());
+std::optional<WriteFailure> try_write_text_file(const std::string& path, std::string_view text) {
+  using Step = WriteFailure::Step;
+  if (settings().noexec) return std::nullopt;
+  const auto fill = [&](File& file) -> std::optional<WriteFailure> {
+    if (!file) return WriteFailure{Step::open, errno};
     file.write(text);
-    if (!file.flush()) fatal(errno, "write to %s failed", shown.c_str());
-    if (!file.close()) fatal(errno, "cannot close %s", shown.c_str());
+    if (!file.flush()) return WriteFailure{Step::write, errno};
+    if (!file.close()) return WriteFailure{Step::close, errno};
+    return std::nullopt;
   };
   // A new file has nothing to lose, and a checkout makes several for each directory.
   if (NewFile created = create_new_text_file(path); created.file || created.failure != EEXIST) {
     errno = created.failure;
-    fill(created.file);
-    created.unfinished.keep();
-    return;
+    const std::optional<WriteFailure> failure = fill(created.file);
+    if (!failure) created.unfinished.keep();
+    return failure;
   }
   Replacement file(path);
-  fill(file);
-  if (!file.try_commit()) fatal(errno, "write to %s failed", shown.c_str());
+  if (const std::optional<WriteFailure> failure = fill(file)) return failure;
+  if (!file.try_commit()) return WriteFailure{Step::write, errno};
+  return std::nullopt;
+}
+
+void write_text_file(const std::string& path, const std::string& shown, std::string_view text) {
+  using Step = WriteFailure::Step;
+  const std::optional<WriteFailure> failure = try_write_text_file(path, text);
+  if (!failure) return;
+  fatal(failure->error,
+        failure->step == Step::open    ? "cannot open %s"
+        : failure->step == Step::write ? "write to %s failed"
+                                       : "cannot close %s",
+        shown.c_str());
 }
 
 TemporaryFile zeb_temp_name(Mode mode) {

@@ -51,8 +51,20 @@ class Replacement : public File {
   Leftover leftover_;
 };
 
-/// Writes a small text file. One that exists is replaced in one step.
-/// Failures are fatal, and call it `shown`. Nothing happens under -n.
+/// The step of writing a file that failed, with the system's error number then.
+struct WriteFailure {
+  enum class Step { open, write, close };
+  Step step;
+  int error;
+};
+
+/// Writes a small text file. One that exists is replaced in one step, and a new one is removed
+/// again unless it is complete: readers see the old contents or the new, never a part.
+/// Nothing happens under -n.
+[[nodiscard]] std::optional<WriteFailure> try_write_text_file(const std::string& path,
+                                                              std::string_view text);
+
+/// The same, where failures are fatal and call it `shown`.
 void write_text_file(const std::string& path, const std::string& shown, std::string_view text);
 
 /// A new file in the temporary directory, open for writing, that only its owner can read.

@@ -43,8 +43,6 @@ TEST_F(RemoteConnectionTest, WhatCannotBeAgreedOnIsReported) {
             aborted("request `Unchanged' not supported by server"));
   EXPECT_EQ(talk("zeb -q init", old_server),
             aborted("This server does not support the global -q option."));
-  EXPECT_EQ(talk("zeb -x init"), aborted("This client does not support encryption"));
-  EXPECT_EQ(talk("zeb -a init"), aborted("This client does not support stream authentication"));
   EXPECT_EQ(talk("zeb -z3 -s A=1 init", old_server),
             (Outcome{0, "", "server doesn't support gzip-file-contents\n"}));
   EXPECT_EQ(heard.requests, "init /repo\n");
@@ -53,6 +51,30 @@ TEST_F(RemoteConnectionTest, WhatCannotBeAgreedOnIsReported) {
   EXPECT_EQ(fails("zeb -d :ext:host:/repo init"),
             "zeb init: :ext: method not supported by this port of ZEB\n"
             "zeb [init aborted]: try :server: instead\n");
+}
+
+TEST_F(RemoteConnectionTest, ProtectionThatCannotBeGivenIsRefusedBeforeAnythingIsSent) {
+  const std::string encryption = "This client does not support encryption\n";
+  const std::string authentication = "This client does not support stream authentication\n";
+  const std::vector<std::pair<std::string, Outcome>> cases = {
+      {"zeb -x init", {1, "", "zeb [init aborted]: " + encryption}},
+      {"zeb -a log", {1, "", "zeb [log aborted]: " + authentication}},
+      {"zeb -a -x update", {1, "", "zeb [update aborted]: " + encryption}},
+      {"echo secret | setsid -w zeb -x login", {1, "", "zeb [login aborted]: " + encryption}},
+  };
+  for (const Method method : {Method::pserver, Method::server}) {
+    use_method(method);
+    for (const auto& [command, outcome] : cases) {
+      if (method == Method::server && command.ends_with("login")) continue;
+      EXPECT_EQ(talk(command), outcome) << command;
+      EXPECT_EQ(heard.authentication, "") << command;
+    }
+  }
+  use_method(Method::pserver);
+  EXPECT_EQ(read(home(".zebpass")), remote_root() + " A,:<-:+\n");
+  // Forgetting a password sends nothing.
+  EXPECT_EQ(talk("zeb -x -a logout"), (Outcome{.out = "(Logging out of me@$HOST)\n"}));
+  EXPECT_EQ(read(home(".zebpass")), "");
 }
 
 TEST_F(RemoteConnectionTest, ThePasswordServerDecidesWhoGetsIn) {

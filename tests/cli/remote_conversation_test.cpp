@@ -191,6 +191,23 @@ TEST_F(RemoteConversationTest, AnImageIsInflatedIntoItsFileAsItArrives) {
 }
 #endif
 
+TEST_F(RemoteConversationTest, AFullDiskLeavesEachAdministrativeFileAsItWas) {
+  make_working_copy(remote_root(), {});
+  const std::string longer(3000, 'x');
+  for (const auto& [file, response] : std::vector<std::pair<std::string, std::string>>{
+           {"ZEB/Tag", "Set-sticky ./\n/repo/proj/\nT"},
+           {"ZEB/Checkin.prog", "Set-checkin-prog .\n"},
+           {"ZEB/Update.prog", "Set-update-prog .\n"}}) {
+    write(file, "Told\n");
+    const Outcome outcome =
+        talk("trap '' XFSZ; ulimit -f 1; zeb update", {.answers = {response + longer + "\nok\n"}});
+    EXPECT_EQ(outcome,
+              (Outcome{1, "", "zeb [update aborted]: writing " + file + ": File too large\n"}));
+    EXPECT_EQ(read(file), "Told\n");
+    EXPECT_THAT(ok("ls -A ZEB"), Not(HasSubstr(".#")));
+  }
+}
+
 TEST_F(RemoteConversationTest, ATypedLogMessageOutlivesAFailedCommit) {
   make_working_copy(remote_root(), {{"a", "old\n"}});
   write("a", "new\n");

@@ -246,6 +246,21 @@ TEST_F(ResponsesTest, AFailedPatchChangesNothingAndAsksForTheWholeFile) {
   }
 }
 
+TEST_F(ResponsesTest, NamesOfAnyLengthArePatchedOrListedForARefetch) {
+  const std::string fits(255, 'f');
+  const std::string unfit(251, 'u');
+  for (const std::string& name : {fits, unfit}) write(name, text);
+  const Outcome outcome =
+      answer(file_response("Patched", "./" + fits, "1.2", unified) +
+             file_response("Patched", "./" + unfit, "1.2", replace_all(unified, "two", "2nd")) +
+             "M next\n");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_THAT(outcome.out, EndsWith("next\n"));
+  EXPECT_THAT(outcome.err, EndsWith("zeb: could not patch " + unfit + "; will refetch\n"));
+  EXPECT_EQ(read(fits) + read(unfit), patched + text);
+  EXPECT_THAT(unpatched, ElementsAre("./" + unfit));
+}
+
 TEST_F(ResponsesTest, OnlyTheHunksOfOneFileReachThePatchProgram) {
   write_script(home("patch"), "touch \"$HOME/ran\"");
   const std::string path = environment("PATH").value_or("");
