@@ -27,7 +27,7 @@ bool within(Number value, Number lowest, Number highest) {
   return value >= lowest && value <= highest;
 }
 
-/// The years that a date may name, written with four digits.
+/// The years, in full, that a date may have.
 bool within_years(Number year) { return within(year, 1970, 2038); }
 
 /// A reading of the calendar and the clock in some zone. The numbers have not been checked.
