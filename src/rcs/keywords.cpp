@@ -117,6 +117,11 @@ bool is_keyword_option(std::string_view options) {
   return options.empty() || (options.starts_with("-k") && is_keyword_mode(options.substr(2)));
 }
 
+std::string without_rcs_version(std::string options) {
+  if (options == "-V4") options.clear();
+  return options;
+}
+
 std::string keyword_mode_names() {
   std::string names;
   for (std::size_t i = 0; i < kflags.size(); ++i) {

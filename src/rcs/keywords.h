@@ -21,6 +21,10 @@ bool is_keyword_mode(std::string_view mode);
 /// Whether these keyword options are none, or `-k` and a mode.
 bool is_keyword_option(std::string_view options);
 
+/// Entries written long ago may hold `-V4`, a version of RCS, where keyword options go. It asks
+/// for no mode, so it becomes none.
+std::string without_rcs_version(std::string options);
+
 /// The modes' names for a message: "kv, kvl, k, v, o or b".
 std::string keyword_mode_names();
 
