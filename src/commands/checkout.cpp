@@ -222,6 +222,10 @@ int checkout_proc(const ModulePart& part, UpdateOptions options,
   if (options.pipeout) {
     if (!enter_repository(part)) return 1;
   } else if (settings().noexec && !isdir(join_path(target, admin_dir))) {
+    if (!could_enter_target(target, part)) {
+      error("ignoring module %s", part.module.c_str());
+      return 1;
+    }
     error("New directory `%s' -- ignored", target.c_str());
     return 0;
   } else if (enter_target(target, part, options)) {

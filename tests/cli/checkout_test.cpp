@@ -91,6 +91,20 @@ TEST_F(CheckoutCommand, RefusalsAndDryRunsLeaveNothingBehind) {
   EXPECT_FALSE(exists(repo("x")));
 }
 
+TEST_F(CheckoutCommand, ADryRunFailsWhereTheRealOneWould) {
+  define_modules("all &proj/sub2\n");
+  ok("touch all proj");
+  const std::vector<std::string> commands = {"checkout all", "checkout proj",
+                                             "checkout -d proj/x proj", "checkout -d no/such proj"};
+  std::vector<Outcome> dry_runs;
+  for (const std::string& command : commands) dry_runs.push_back(run("zeb -n " + command));
+  EXPECT_EQ(tree(), "all proj\n");
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(dry_runs[i].status, 1) << commands[i];
+    EXPECT_EQ(dry_runs[i], run("zeb " + commands[i])) << commands[i];
+  }
+}
+
 TEST_F(CheckoutCommand, NeverTakesADirectoryThatEndsInACarriageReturnForItsNamesake) {
   // `ZEB/Repository` is read up to a line end, and would name `proj/sub`.
   ok("mkdir \"$ZEBROOT/proj/sub\r\" && cp $ZEBROOT/proj/sub2/c,v \"$ZEBROOT/proj/sub\r\"");
