@@ -36,6 +36,9 @@ std::string RCS_check_kflag(std::string_view mode);
 /// warning.
 KeywordMode keyword_mode(const rcsnode& rcs, std::string_view options);
 
+/// The name of the mode that `keyword_mode` takes, without a warning.
+std::string_view keyword_mode_name(const rcsnode& rcs, std::string_view options);
+
 /// How the working file is read and written under these `options`.
 Mode working_file_mode(const rcsnode& rcs, std::string_view options = {});
 

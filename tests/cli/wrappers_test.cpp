@@ -79,7 +79,11 @@ TEST_F(WrapperModes, AnEntryWithAnUnknownModeGivesWayToTheFilesOwn) {
   cd(scratch());
   ok("zeb -Q checkout proj && sed -i 's|/-kb/|/-kzz/|' proj/ZEB/Entries");
   cd("proj");
-  EXPECT_EQ(run("zeb -q update"), (Outcome{0, "U pic.gif\n"}));
+  // A file that looks changed is compared in the file's own mode, and the warning names the entry.
+  ok("touch -d 2020-01-01 pic.gif");
+  EXPECT_EQ(run("zeb -q update"),
+            (Outcome{0, "U pic.gif\n",
+                     "zeb update: warning: pic.gif: unknown keyword mode `-kzz'; using `-kb'\n"}));
   EXPECT_THAT(read("ZEB/Entries"), HasSubstr("/-kb/"));
   EXPECT_EQ(read("pic.gif"), "$Revision$\n");
 }
