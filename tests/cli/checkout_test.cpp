@@ -75,7 +75,8 @@ TEST_F(CheckoutCommand, RefusalsAndDryRunsLeaveNothingBehind) {
       {"ln -s $ZEBROOT ../link; zeb checkout -d ../link/x proj",
        "Cannot check out files into the repository itself"},
       {"zeb checkout -d no/../../repo/x proj", "Cannot check out files into the repository itself"},
-      {"zeb checkout -d 'wc\r/' proj", "cannot check out into `wc\r': the name ends in a carriage return"},
+      {"zeb checkout -d 'wc\r/' proj",
+       "cannot check out into `wc\r': the name ends in a carriage return"},
       {"zeb checkout -d 'x\ny' proj", "cannot check out into `x\ny': the name holds a line feed"},
   };
   for (const auto& [command, message] : cases) {
