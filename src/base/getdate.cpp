@@ -23,6 +23,13 @@ constexpr Number latest_time = 253'402'300'799;
 
 enum class Daylight { on, off, maybe };
 
+bool within(Number value, Number lowest, Number highest) {
+  return value >= lowest && value <= highest;
+}
+
+/// The years, in full, that a date may have.
+bool within_years(Number year) { return within(year, 1970, 2038); }
+
 /// A reading of the calendar and the clock in some zone. The numbers have not been checked.
 struct CivilTime {
   Number year, month, day;
@@ -147,7 +154,11 @@ class DateParser {
   }
 
   bool weekday_item() {
-    if (!take({weekday, comma}) && !take({weekday}) && !take({number, weekday})) return false;
+    // "May 17 1997 Saturday": the number is the date's year, and the weekday stands alone.
+    const bool year_first = sees({number, weekday}) && is_year_of_date(rest_.front());
+    if (!take({weekday, comma}) && !take({weekday}) && (year_first || !take({number, weekday}))) {
+      return false;
+    }
     const bool counted = taken_.front().kind == number;
     items_.ordinal = counted ? value(0) : 1;
     items_.weekday = value(counted ? 1 : 0);
@@ -178,15 +189,19 @@ class DateParser {
     return true;
   }
 
+  /// Four digits after a month and day, before any time of day, are that date's year ("Feb 29
+  /// 2000"), not the time 20:00; but only a year that a date can have, so "May 17 1030" is 10:30.
+  bool is_year_of_date(const DateToken& token) const {
+    return items_.date_without_year && items_.times == 0 && token.digits == 4 &&
+           within_years(token.value);
+  }
+
   /// A year, a date as yyyymmdd, or a time as hh or hhmm.
   bool number_item() {
     if (!take({number})) return false;
     const Number n = value(0);
-    // Four digits after a month and day, before any time of day, are that date's year
-    // ("Feb 29 2000"), not the time 20:00.
-    const bool year_of_date =
-        items_.date_without_year && items_.times == 0 && taken_.front().digits == 4;
-    if (year_of_date || (items_.times > 0 && items_.dates > 0 && items_.relatives == 0)) {
+    if (is_year_of_date(taken_.front()) ||
+        (items_.times > 0 && items_.dates > 0 && items_.relatives == 0)) {
       items_.civil.year = n;
       items_.date_without_year = false;
       return true;
@@ -206,10 +221,6 @@ std::tm local_time(std::time_t time) {
   return local;
 }
 
-bool within(Number value, Number lowest, Number highest) {
-  return value >= lowest && value <= highest;
-}
-
 std::optional<Number> ToSeconds(const CivilTime& civil) {
   if (!within(civil.minute, 0, 59) || !within(civil.second, 0, 59)) return std::nullopt;
   if (!(civil.meridian ? within(civil.hour, 1, 12) : within(civil.hour, 0, 23))) {
@@ -222,7 +233,7 @@ std::optional<Number> ToSeconds(const CivilTime& civil) {
 std::optional<std::time_t> Convert(const CivilTime& civil) {
   const Number year = civil.year < 100 ? civil.year + 1900 : civil.year;
   const auto time_of_day = ToSeconds(civil);
-  if (!time_of_day || !within(year, 1970, 2038) || !within(civil.month, 1, 12)) return std::nullopt;
+  if (!time_of_day || !within_years(year) || !within(civil.month, 1, 12)) return std::nullopt;
   std::tm midnight{};
   midnight.tm_year = static_cast<int>(year) - 1900;
   midnight.tm_mon = static_cast<int>(civil.month) - 1;
@@ -247,7 +258,7 @@ std::optional<std::time_t> RelativeMonth(std::time_t start, Number months, Numbe
   if (months == 0) return start;
   const std::tm local = local_time(start);
   const Number target = (local.tm_year + Number{1900}) * 12 + local.tm_mon + months;
-  if (!within(target / 12, 1970, 2038)) return std::nullopt;
+  if (!within_years(target / 12)) return std::nullopt;
   const auto year = static_cast<int>(target / 12);
   const auto month = static_cast<int>(target % 12) + 1;
   const auto future = Convert({.year = year,

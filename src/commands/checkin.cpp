@@ -44,14 +44,10 @@ MaybeString record_revision(file_context& file, const MaybeString& number, std::
   return revision;
 }
 
-std::string without_version_option(const std::string& options) {
-  return options == "-V4" ? "" : options;
-}
-
 Entnode new_entry(const file_context& file, const commit_item& item, const Snapshot& snapshot) {
   const vers_ts version = Version_TS(file, {.tag = item.change.tag});
   Entnode entry = version.make_entry(file.file, *item.change.new_revision, snapshot.stamp());
-  entry.options = without_version_option(entry.options);
+  entry.options = without_rcs_version(entry.options);
   // After a commit to one numbered revision of a branch, the file follows that branch.
   if (is_numeric(entry.tag) && !is_for_trunk(entry.tag) && !is_branch_number(*entry.tag)) {
     entry.tag = truncate_revnum(*entry.tag);
@@ -64,7 +60,7 @@ Entnode new_entry(const file_context& file, const commit_item& item, const Snaps
 std::optional<Snapshot> expand_working_file(const file_context& file, const commit_item& item,
                                             const Snapshot& committed) {
   rcsnode& rcs = *file.rcs;
-  const std::string options = without_version_option(item.options);
+  const std::string options = without_rcs_version(item.options);
   if (options == "-ko" || options == "-kb") return std::nullopt;
   const std::string& revision = *item.change.new_revision;
   const MaybeString text = RCS_checkout(rcs, {.rev = revision, .options = options});

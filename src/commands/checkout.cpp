@@ -122,6 +122,12 @@ void check_checkout_options(const CheckoutOptions& options) {
     fatal("must specify at least one module or directory");
   }
   if (options.where && options.update.pipeout) fatal("-d and -p are mutually exclusive");
+  // The directory that -d makes is recorded by name in its parent, and an update there would
+  // pass it by. The directories on the way to it are only entered.
+  const std::string where = strip_trailing_slashes(options.where.value_or(""));
+  const char* objection =
+      options.update.exporting ? nullptr : repository_name_objection(last_component(where));
+  if (objection) fatal("cannot check out into `%s': %s", where.c_str(), objection);
   if (options.update.exporting) {
     const Selection& selection = options.update.selection;
     if (!selection.tag && !selection.date) fatal("must specify a tag or date");
@@ -216,6 +222,10 @@ int checkout_proc(const ModulePart& part, UpdateOptions options,
   if (options.pipeout) {
     if (!enter_repository(part)) return 1;
   } else if (settings().noexec && !isdir(join_path(target, admin_dir))) {
+    if (!could_enter_target(target, part)) {
+      error("ignoring module %s", part.module.c_str());
+      return 1;
+    }
     error("New directory `%s' -- ignored", target.c_str());
     return 0;
   } else if (enter_target(target, part, options)) {

@@ -99,6 +99,18 @@ std::string checkout_target(const ModulePart& part) {
   return part.subpath.empty() ? target : join_path(target, part.subpath);
 }
 
+bool could_enter_target(const std::string& target, const ModulePart& part) {
+  for (const build_dir_item& item : way_to(target, part)) {
+    if (isdir(item.path)) continue;
+    // This one and all below it would be made.
+    if ((!item.only_enter || part.within_unmade) && is_missing(item.path)) return true;
+    error(isfile(item.path) ? ENOTDIR : ENOENT, "cannot chdir to %s",
+          last_component(item.path).c_str());
+    return false;
+  }
+  return true;
+}
+
 bool enter_target(const std::string& target, const ModulePart& part, const UpdateOptions& options) {
   const Sticky sticky{.tag = options.selection.tag, .date = options.selection.date};
   const Sticky on_the_way = part.files.empty() ? Sticky{} : sticky;

@@ -15,4 +15,8 @@ std::string checkout_target(const ModulePart& part);
 /// to it, and enters it. Returns false, after a message, if it cannot be used.
 bool enter_target(const std::string& target, const ModulePart& part, const UpdateOptions& options);
 
+/// Under -n, which makes no directory: whether `enter_target` could make or enter each directory
+/// on the way to the `target`. Returns false, after the message that it would give, if not.
+bool could_enter_target(const std::string& target, const ModulePart& part);
+
 }  // namespace zeb

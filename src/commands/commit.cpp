@@ -151,7 +151,9 @@ class CommitPass {
     }
     const auto items = plan_.find(directory_key(file.update_dir));
     if (items == plan_.end() || !items->second.contains(file.file)) return 0;
-    if (!got_message_) ask_for_message(file.update_dir, file.repository, items->second);
+    if (!got_message_) {
+      ask_for_message(directory_key(file.update_dir), file.repository, items->second);
+    }
 
     // Once only, even if the names on the command line lead here again.
     commit_item item = *items->second.findnode(file.file);

@@ -168,7 +168,7 @@ MaybeString special_file_refusal(const file_context& file) {
 
 MaybeString added_mode_refusal(const file_context& file, const vers_ts& version) {
   const std::string& options = version.entry->options;
-  if (is_keyword_option(options)) return std::nullopt;
+  if (is_keyword_option(without_rcs_version(options))) return std::nullopt;
   return format("cannot add file `%s' with unknown keyword option `%s'", file.fullname.c_str(),
                 options.c_str());
 }

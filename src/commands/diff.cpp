@@ -32,6 +32,9 @@ constexpr int ifdef = 256;
 /// ambiguous abbreviation would go unnoticed.
 constexpr int by_name = 257;
 
+/// The engine refuses it for every pair of files; here it is refused once, before any work.
+constexpr int paginate = by_name + 2;
+
 constexpr option longopts[] = {
     {"ignore-blank-lines", no_argument, nullptr, 'B'},
     {"context", optional_argument, nullptr, by_name},
@@ -49,7 +52,7 @@ constexpr option longopts[] = {
     {"ed", no_argument, nullptr, 'e'},
     {"forward-ed", no_argument, nullptr, 'f'},
     {"ignore-case", no_argument, nullptr, 'i'},
-    {"paginate", no_argument, nullptr, by_name + 2},
+    {"paginate", no_argument, nullptr, paginate},
     {"rcs", no_argument, nullptr, 'n'},
     {"show-c-function", no_argument, nullptr, 'p'},
     {"brief", no_argument, nullptr, by_name + 3},
@@ -98,6 +101,10 @@ DiffCommandOptions parse_diff_options(const Arguments& args) {
       options.empty_files = true;
     } else if (code == 'k') {
       options.keyword_option = RCS_check_kflag(parser.value());
+    } else if (code == 'V') {
+      fatal("the -V option is obsolete and should not be used");
+    } else if (code == paginate) {
+      fatal("This port does not support the --paginate option to diff.");
     } else if (code == 'L' && ++options.labels > 2) {
       error("extra -L arguments ignored");
     } else {

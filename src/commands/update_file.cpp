@@ -6,6 +6,7 @@
 #include "commands/update_backup.h"
 #include "platform/users.h"
 #include "rcs/checkout.h"
+#include "rcs/keywords.h"
 #include "rcs/merge.h"
 #include "repository/watches.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 /// Entries of old may name a version of RCS in place of a keyword mode.
 Entnode without_rcs_version(Entnode entry) {
-  if (entry.options == "-V4") entry.options.clear();
+  entry.options = zeb::without_rcs_version(std::move(entry.options));
   return entry;
 }
 

@@ -93,6 +93,7 @@ bool isdir(const std::string& path) {
 }
 
 bool isfile(const std::string& path) { return isaccessible(path, F_OK); }
+bool is_missing(const std::string& path) { return !file_status(path) && errno == ENOENT; }
 bool islink(const std::string& path) { return kind_of(path) == Kind::link; }
 bool isreadable(const std::string& path) { return isaccessible(path, R_OK); }
 bool iswritable(const std::string& path) { return isaccessible(path, W_OK); }

@@ -19,6 +19,8 @@ std::optional<struct stat> file_status(const std::string& path);
 std::optional<struct stat> link_status(const std::string& path);
 bool isdir(const std::string& path);
 bool isfile(const std::string& path);  ///< Something of any kind has that name.
+/// Nothing has that name, and nothing but missing directories stands in the way of making it.
+bool is_missing(const std::string& path);
 bool islink(const std::string& path);
 bool isreadable(const std::string& path);
 bool iswritable(const std::string& path);

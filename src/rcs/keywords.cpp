@@ -102,12 +102,12 @@ std::array<std::string_view, 3> mode_candidates(const rcsnode& rcs, std::string_
           rcs.expand ? std::string_view(*rcs.expand) : std::string_view(), kflags.front()};
 }
 
-std::string_view mode_name(const rcsnode& rcs, std::string_view options) {
+}  // namespace
+
+std::string_view keyword_mode_name(const rcsnode& rcs, std::string_view options) {
   const auto candidates = mode_candidates(rcs, options);
   return *std::ranges::find_if(candidates, is_keyword_mode);  // kv, at the latest
 }
-
-}  // namespace
 
 bool is_keyword_mode(std::string_view mode) {
   return std::ranges::find(kflags, mode) != kflags.end();
@@ -115,6 +115,11 @@ bool is_keyword_mode(std::string_view mode) {
 
 bool is_keyword_option(std::string_view options) {
   return options.empty() || (options.starts_with("-k") && is_keyword_mode(options.substr(2)));
+}
+
+std::string without_rcs_version(std::string options) {
+  if (options == "-V4") options.clear();
+  return options;
 }
 
 std::string keyword_mode_names() {
@@ -131,7 +136,7 @@ std::string RCS_check_kflag(std::string_view mode) {
 }
 
 KeywordMode keyword_mode(const rcsnode& rcs, std::string_view options) {
-  const std::string_view name = mode_name(rcs, options);
+  const std::string_view name = keyword_mode_name(rcs, options);
   for (const std::string_view unknown : mode_candidates(rcs, options)) {
     if (unknown == name) break;
     if (unknown.empty()) continue;
@@ -142,7 +147,7 @@ KeywordMode keyword_mode(const rcsnode& rcs, std::string_view options) {
 }
 
 Mode working_file_mode(const rcsnode& rcs, std::string_view options) {
-  return mode_name(rcs, options) == "b" ? Mode::binary : Mode::text;
+  return keyword_mode_name(rcs, options) == "b" ? Mode::binary : Mode::text;
 }
 
 MaybeString expand_keywords(rcsnode& rcs, const KeywordValues& values, std::string_view text) {

@@ -21,6 +21,10 @@ bool is_keyword_mode(std::string_view mode);
 /// Whether these keyword options are none, or `-k` and a mode.
 bool is_keyword_option(std::string_view options);
 
+/// Entries written long ago may hold `-V4`, a version of RCS, where keyword options go. It asks
+/// for no mode, so it becomes none.
+std::string without_rcs_version(std::string options);
+
 /// The modes' names for a message: "kv, kvl, k, v, o or b".
 std::string keyword_mode_names();
 
@@ -31,6 +35,9 @@ std::string RCS_check_kflag(std::string_view mode);
 /// is not one, as an entry or a file written by an older version may hold, is passed over with a
 /// warning.
 KeywordMode keyword_mode(const rcsnode& rcs, std::string_view options);
+
+/// The name of the mode that `keyword_mode` takes, without a warning.
+std::string_view keyword_mode_name(const rcsnode& rcs, std::string_view options);
 
 /// How the working file is read and written under these `options`.
 Mode working_file_mode(const rcsnode& rcs, std::string_view options = {});

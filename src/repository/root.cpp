@@ -68,8 +68,9 @@ bool is_usable(const Root& root) {
     error("didn't specify hostname in ZEBROOT: %s", text);
   } else if (root.directory.empty()) {
     error("missing directory in ZEBROOT: %s", text);
-  } else if (holds(root.original, '\n') || root.original.ends_with('\r')) {
-    // `ZEB/Root` is read up to its line's end, which may be a carriage return and a line feed.
+  } else if (holds(root.original, '\n') || strip_trailing_slashes(root.original).ends_with('\r')) {
+    // `ZEB/Root` is read up to its line's end, which may be a carriage return and a line feed;
+    // and a directory's name is its path without slashes at the end.
     error("ZEBROOT must not hold a line feed or end in a carriage return: %s", text);
   } else {
     return true;

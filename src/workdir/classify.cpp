@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "platform/file.h"
 #include "rcs/checkout.h"
+#include "rcs/keywords.h"
 #include "rcs/lookup.h"
 
 namespace zeb {
@@ -95,7 +96,8 @@ class Classifier {
     if (!version_.rcs || version_.rcs->path.empty()) return false;
     const std::string revision = version_.entry_version.value_or(c_str(version_.revision));
     const std::string options = version_.entry ? version_.entry->options : "";
-    if (RCS_cmp_file(*version_.rcs, {.rev = revision, .options = options}, file_.file)) {
+    if (RCS_cmp_file(*version_.rcs, {.rev = revision, .options = options_to_compare(options)},
+                     file_.file)) {
       return false;
     }
     // The stamp from before the comparison, so that an edit made since will still show.
@@ -104,6 +106,17 @@ class Classifier {
     version_.entry = entry;
     file_.entries->Register(std::move(entry));
     return true;
+  }
+
+  /// The entry's keyword options, unless they ask for a mode that is none, as an older version
+  /// could record. The file's own then takes its place, with a warning that names the entry.
+  std::string options_to_compare(const std::string& options) const {
+    if (!options.starts_with("-k") || is_keyword_mode(std::string_view(options).substr(2))) {
+      return options;
+    }
+    error("warning: %s: unknown keyword mode `%s'; using `-k%s'", file_.fullname.c_str(),
+          options.c_str(), std::string(keyword_mode_name(*version_.rcs, "")).c_str());
+    return "";
   }
 
   /// Gives the entry the tag and date in force.

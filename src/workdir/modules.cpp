@@ -94,7 +94,8 @@ int call_procedure(const Module& module, const ModuleRequest& request) {
                   .files = {definition.words.begin() + 1, definition.words.end()},
                   .where = request.where,
                   .shorten = request.shorten,
-                  .local = request.local || definition.local};
+                  .local = request.local || definition.local,
+                  .within_unmade = request.within_unmade};
   if (module.wanted) narrow(part, plain_path(*module.wanted));
   return request.proc(part);
 }
@@ -238,7 +239,9 @@ int Modules::expand_container(const Module& module, const ModuleRequest& request
   if (!request.run_programs || !writes_files(request)) return expand_submodules(module, request);
   const std::string directory = container_directory(module, request);
   // Nothing is made under -n, so the parts tell what they would do within the directory.
-  if (settings().noexec && !isdir(directory)) return expand_submodules(module, request, directory);
+  if (settings().noexec && is_missing(directory)) {
+    return expand_submodules(module, request, directory);
+  }
   return enter_container(directory, request) ? expand_submodules(module, request) : 1;
 }
 

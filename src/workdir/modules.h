@@ -26,6 +26,7 @@ struct ModulePart {
   MaybeString where = {};       ///< As in the request, unless this is an `&` module.
   bool shorten = false;         ///< The same.
   bool local = false;           ///< The request or the definition says -l.
+  bool within_unmade = false;   ///< `where` is a directory that -n kept from being made.
 };
 
 /// Returns an error count. It may leave any directory current; `&` modules start from there.

@@ -75,6 +75,9 @@ TEST_F(CheckoutCommand, RefusalsAndDryRunsLeaveNothingBehind) {
       {"ln -s $ZEBROOT ../link; zeb checkout -d ../link/x proj",
        "Cannot check out files into the repository itself"},
       {"zeb checkout -d no/../../repo/x proj", "Cannot check out files into the repository itself"},
+      {"zeb checkout -d 'wc\r/' proj",
+       "cannot check out into `wc\r': the name ends in a carriage return"},
+      {"zeb checkout -d 'x\ny' proj", "cannot check out into `x\ny': the name holds a line feed"},
   };
   for (const auto& [command, message] : cases) {
     EXPECT_THAT(fails(command), EndsWith(concat("aborted]: ", message, "\n")));
@@ -87,6 +90,20 @@ TEST_F(CheckoutCommand, RefusalsAndDryRunsLeaveNothingBehind) {
                 "\nChecking out proj/a\nRCS:  $ZEBROOT/proj/a,v\nVERS: 1.1.1.1\n***************\n");
   EXPECT_EQ(ok("ls -A"), "");
   EXPECT_FALSE(exists(repo("x")));
+}
+
+TEST_F(CheckoutCommand, ADryRunFailsWhereTheRealOneWould) {
+  define_modules("all &proj/sub2\n");
+  ok("touch all proj");
+  const std::vector<std::string> commands = {"checkout all", "checkout proj",
+                                             "checkout -d proj/x proj", "checkout -d no/such proj"};
+  std::vector<Outcome> dry_runs;
+  for (const std::string& command : commands) dry_runs.push_back(run("zeb -n " + command));
+  EXPECT_EQ(tree(), "all proj\n");
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(dry_runs[i].status, 1) << commands[i];
+    EXPECT_EQ(dry_runs[i], run("zeb " + commands[i])) << commands[i];
+  }
 }
 
 TEST_F(CheckoutCommand, NeverTakesADirectoryThatEndsInACarriageReturnForItsNamesake) {

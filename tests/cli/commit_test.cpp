@@ -228,6 +228,14 @@ TEST_F(Commit, AsksForAMessageInEachDirectoryThatHasChanges) {
             "\nReviewer:\nZEB: Committing in .\nZEB: Modified Files:\nZEB: \ta \n"
             "\nReviewer:\ntyped\nZEB: Committing in sub\nZEB: Modified Files:\nZEB: \tc \n");
   EXPECT_THAT(stored("sub/c"), HasSubstr("Reviewer:\ntyped\ntyped\n@"));
+
+  // The same when the files are named.
+  edit("a", "three\n");
+  edit("sub/c", "three\n");
+  ok("rm ~/seen && zeb -e ~/editor commit a sub/c");
+  EXPECT_EQ(read(home("seen")),
+            "\nReviewer:\nZEB: Committing in .\nZEB: Modified Files:\nZEB: \ta \n"
+            "\nReviewer:\ntyped\nZEB: Committing in sub\nZEB: Modified Files:\nZEB: \tc \n");
 }
 
 TEST_F(Commit, FiltersMayObject) {

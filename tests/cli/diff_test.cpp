@@ -1,3 +1,4 @@
+#include "base/strings.h"
 #include "support/sample_history.h"
 
 namespace zeb {
@@ -61,6 +62,17 @@ TEST_F(Diff, HandsEachOptionValueToTheEngineWhole) {
 
   ok("echo text >./-n && zeb add -- -n");
   EXPECT_THAT(run("zeb diff -N -- -n").out, EndsWith("0a1\n> text\n"));
+}
+
+TEST_F(Diff, RefusesWhatTheEngineCannotDoBeforeLookingAtAnyFile) {
+  append("f", "five\n");
+  for (const auto& [options, refusal] : std::vector<std::pair<const char*, const char*>>{
+           {"-V f", "the -V option is obsolete and should not be used"},
+           {"--paginate f", "This port does not support the --paginate option to diff."},
+       }) {
+    EXPECT_EQ(run(concat("zeb diff ", options)),
+              (Outcome{1, "", concat("zeb [diff aborted]: ", refusal, "\n")}));
+  }
 }
 
 TEST_F(Diff, ShowsAddedAndRemovedFilesWholeOnRequest) {

@@ -60,6 +60,12 @@ TEST_F(WrapperModes, AddRefusesThemAndCommitRefusesOneThatAnEntryRecorded) {
             "zeb commit: cannot add file `pic.gif' with unknown keyword option `-kb@'\n"
             "zeb [commit aborted]: correct above errors first!\n");
   EXPECT_FALSE(exists(repo("proj/pic.gif,v")));
+
+  // A version of RCS, as entries of long ago name one, asks for no mode.
+  ok("sed -i 's|/-kb@/|/-V4/|' ZEB/Entries && zeb -Q commit -m m");
+  EXPECT_THAT(read("ZEB/Entries"), HasSubstr("/pic.gif/1.1/"));
+  EXPECT_THAT(read("ZEB/Entries"), Not(HasSubstr("-V4")));
+  EXPECT_THAT(read(repo("proj/pic.gif,v")), Not(HasSubstr("expand")));
 }
 
 TEST_F(WrapperModes, AFileThatHoldsAnUnknownModeIsReadAsKvUntilAdminSetsOne) {
@@ -86,14 +92,18 @@ TEST_F(WrapperModes, AnEntryWithAnUnknownModeGivesWayToTheFilesOwn) {
   cd(scratch());
   ok("zeb -Q checkout proj && sed -i 's|/-kb/|/-kzz/|' proj/ZEB/Entries");
   cd("proj");
-  EXPECT_EQ(run("zeb -q update"), (Outcome{0, "U pic.gif\n"}));
+  // A file that looks changed is compared in the file's own mode, and the warning names the entry.
+  ok("touch -d 2020-01-01 pic.gif");
+  EXPECT_EQ(run("zeb -q update"),
+            (Outcome{0, "U pic.gif\n",
+                     "zeb update: warning: pic.gif: unknown keyword mode `-kzz'; using `-kb'\n"}));
   EXPECT_THAT(read("ZEB/Entries"), HasSubstr("/-kb/"));
   EXPECT_EQ(read("pic.gif"), "$Revision$\n");
 }
 
 using RemoteWrapperModes = RemoteTest;
 
-TEST_F(RemoteWrapperModes, CommitRefusesAnAddedFileWhoseEntryHoldsAnUnknownMode) {
+TEST_F(RemoteWrapperModes, CommitRefusesAnAddedFileWhoseEntryHoldsAnUnknownModeButNotV4) {
   make_working_copy(remote_root(), {{"a", "old\n"}});
   write("n.gif", "GIF\n");
   write("ZEB/Entries", read("ZEB/Entries") + "/n.gif/0/Initial n.gif/-kb@/\n");
@@ -101,6 +111,11 @@ TEST_F(RemoteWrapperModes, CommitRefusesAnAddedFileWhoseEntryHoldsAnUnknownMode)
   EXPECT_EQ(outcome.status, 1);
   EXPECT_THAT(outcome.err, HasSubstr("cannot add file `n.gif' with unknown keyword option `-kb@'"));
   EXPECT_THAT(heard.requests, Not(HasSubstr("ci\n")));
+
+  ok("sed -i 's|/-kb@/|/-V4/|' ZEB/Entries");
+  EXPECT_EQ(talk("zeb -q commit -m m").status, 0);
+  EXPECT_THAT(heard.requests, HasSubstr("Entry /n.gif/0//-V4/\nModified n.gif\n"));
+  EXPECT_THAT(heard.requests, EndsWith("ci\n"));
 }
 
 }  // namespace

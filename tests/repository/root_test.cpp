@@ -27,6 +27,8 @@ TEST_F(Roots, ThatCannotBeUsedAreExplained) {
            // `ZEB/Root` would read back as another root.
            {"/repo\r", "ZEBROOT must not hold a line feed or end in a carriage return: "},
            {":ext:h1:/a\nb", "ZEBROOT must not hold a line feed or end in a carriage return: "},
+           {"/srv/cr\r//", "ZEBROOT must not hold a line feed or end in a carriage return: "},
+           {":ext:h1:/cr\r/", "ZEBROOT must not hold a line feed or end in a carriage return: "},
        }) {
     EXPECT_THAT(capture([&, text = text] { EXPECT_FALSE(parse_zebroot(text)); }).err,
                 StartsWith(concat("zeb: ", complaint)));
