@@ -75,7 +75,7 @@ Changes find_changes(const Lines& from, const Lines& to, const CompareOptions& o
   LineMatcher matcher(options.rules);
   ChangedLines changed =
       find_changed_lines(classify_lines(old_lines, new_lines, matcher), options.search);
-  const bool merge_runs = options.horizon_lines == options.context;
+  const bool merge_runs = options.merge_runs || options.horizon_lines == options.context;
   shift_boundaries(old_lines, changed.from, changed.to, matcher, merge_runs);
   shift_boundaries(new_lines, changed.to, changed.from, matcher, merge_runs);
   return build_script(changed, prefix);

@@ -25,6 +25,10 @@ struct CompareOptions {
   SearchOptions search = {};
   int horizon_lines = 0;  ///< How much of the identical beginning and end is compared as well.
   int context = 0;        ///< How many unchanged lines will be shown around a change.
+  /// Moves runs of changes to join the run before them wherever equal lines allow, as they are
+  /// when the horizon equals the context, so that a line replaced in a run of equal lines stays
+  /// one change.
+  bool merge_runs = false;
 };
 
 Changes find_changes(const Lines& from, const Lines& to, const CompareOptions& options);

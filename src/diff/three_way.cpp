@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <utility>
 
+#include "diff/anchors.h"
 #include "diff/comparison.h"
 
 namespace zeb {
 namespace {
-
-constexpr int least_horizon = 10;
 
 using Kind = diff3_block::Kind;
 
@@ -172,14 +172,47 @@ bool holds_insertion(const ThreeWayComparison& comparison, const diff3_block& ch
   return true;
 }
 
+Role other_side(Role side) { return side == MINE ? YOURS : MINE; }
+
+/// The `count` lines of `role` just before `range` (`before`), or just after it; none where the
+/// text has too few.
+std::optional<std::string_view> beside(const ThreeWayComparison& comparison, Role role,
+                                       LineRange range, int count, bool before) {
+  const LineRange lines = before ? LineRange{range.begin - count, range.begin}
+                                 : LineRange{range.end, range.end + count};
+  if (lines.begin < 0 || lines.end > comparison.texts[role].size()) return std::nullopt;
+  return comparison.texts[role].text(lines);
+}
+
+/// Whether the change of a one-sided block could be one that the other side made just before it
+/// (`before`) or just after it, and placed differently: the other side's text there then already
+/// reads as the block's new text, or lacks a copy of its old text, where the older one does not.
+/// Taking both would make the change twice.
+bool may_repeat_beside(const ThreeWayComparison& comparison, const diff3_block& block,
+                       bool before) {
+  const Role side = side_of(block);
+  const Role other = other_side(side);
+  const auto repeated = [&](Role from, Role to) {
+    const int count = block.ranges[from].size();
+    if (count == 0) return false;
+    const std::string_view text = comparison.text(block, from);
+    const auto there = beside(comparison, to, block.ranges[to], count, before);
+    const auto originally = beside(comparison, OLDER, block.ranges[OLDER], count, before);
+    const bool differs = there != originally;
+    return differs && (from == side ? there == text : originally == text);
+  };
+  return repeated(side, other) || repeated(OLDER, other);
+}
+
 /// Whether two blocks of different sides make changes that meet once an insertion is moved over
-/// the lines between them, which read the same either way.
+/// the lines between them, which read the same either way, or that may be one change.
 bool meet(const ThreeWayComparison& comparison, const diff3_block& first,
           const diff3_block& second) {
   if (!is_one_sided(first) || !is_one_sided(second) || first.kind == second.kind) return false;
   const auto inserts = [](const diff3_block& block) { return block.ranges[OLDER].empty(); };
   return (inserts(second) && holds_insertion(comparison, first, second)) ||
-         (inserts(first) && holds_insertion(comparison, second, first));
+         (inserts(first) && holds_insertion(comparison, second, first)) ||
+         may_repeat_beside(comparison, first, false) || may_repeat_beside(comparison, second, true);
 }
 
 /// Where one side inserted lines that the other side's change nearby also holds, the two
@@ -200,11 +233,40 @@ std::vector<diff3_block> join_meeting_changes(const ThreeWayComparison& comparis
   return joined;
 }
 
-/// Wide enough for the second comparison to slide its changes as far as the first did.
-int horizon_after(const Changes& changes) {
-  if (changes.empty()) return least_horizon;
-  return std::max({least_horizon, changes.front().deleted.size(), changes.front().inserted.size(),
-                   changes.back().deleted.size(), changes.back().inserted.size()});
+/// Appends the changes from the `older` lines to the `own` ones, as changes of `own` against
+/// `older`. Runs are joined, so that a line replaced in a run of equal lines stays one change
+/// instead of an insertion and a deletion slid apart, which could then seem to be the other
+/// side's too.
+void add_changes(const Lines& own, LineRange own_part, const Lines& older, LineRange older_part,
+                 Changes& changes) {
+  const std::string_view own_text = own.text(own_part);
+  const std::string_view older_text = older.text(older_part);
+  if (own_text == older_text) return;
+  for (const Change& change : find_changes(Lines(older_text), Lines(own_text),
+                                           {.horizon_lines = most_lines, .merge_runs = true})) {
+    changes.push_back(
+        {.deleted = {own_part.begin + change.inserted.begin, own_part.begin + change.inserted.end},
+         .inserted = {older_part.begin + change.deleted.begin,
+                      older_part.begin + change.deleted.end}});
+  }
+}
+
+/// The changes of `own` against `older`, compared stretch by stretch between the anchors, in
+/// the same way for both sides: a stretch that both changed alike is then found alike in both,
+/// whatever else either changed.
+Changes changes_between_anchors(const Lines& own, Role role, const Lines& older,
+                                const std::vector<AnchorPlaces>& anchors) {
+  Changes changes;
+  LineRange own_part;
+  LineRange older_part;
+  for (std::size_t next = 0; next <= anchors.size(); ++next) {
+    own_part.end = next < anchors.size() ? anchors[next][role] : own.size();
+    older_part.end = next < anchors.size() ? anchors[next][OLDER] : older.size();
+    add_changes(own, own_part, older, older_part, changes);
+    own_part.begin = own_part.end + 1;
+    older_part.begin = older_part.end + 1;
+  }
+  return changes;
 }
 
 int count_incomplete_lines(const Changes& changes, const Lines& from, const Lines& to) {
@@ -222,19 +284,19 @@ ThreeWayComparison make_3way_diff(const Three<std::string_view>& texts,
                                   const ThreeWayOptions& options) {
   ThreeWayComparison result{
       .texts = {Lines(texts[MINE]), Lines(texts[OLDER]), Lines(texts[YOURS])}};
-  const auto against_older = [&](Role role, int horizon) {
-    const Lines& own = result.texts[role];
-    const Lines& older = result.texts[OLDER];
-    Changes changes = find_changes(own, older, {.horizon_lines = horizon});
+  const std::vector<AnchorPlaces> anchors =
+      find_anchors({&result.texts[MINE], &result.texts[OLDER], &result.texts[YOURS]});
+  const auto against_older = [&](Role role) {
+    Changes changes =
+        changes_between_anchors(result.texts[role], role, result.texts[OLDER], anchors);
     if (options.supply_newlines) {
-      result.supplied_newlines += count_incomplete_lines(changes, own, older);
+      result.supplied_newlines +=
+          count_incomplete_lines(changes, result.texts[role], result.texts[OLDER]);
     }
     return changes;
   };
-  const Changes yours = against_older(YOURS, least_horizon);
-  // Another horizon can give other changes, and equal texts would then seem to conflict.
-  const int horizon = texts[MINE] == texts[YOURS] ? least_horizon : horizon_after(yours);
-  const Changes mine = against_older(MINE, horizon);
+  const Changes mine = against_older(MINE);
+  const Changes yours = against_older(YOURS);
   for (BlockMaker maker(mine, yours, options.supply_newlines); !maker.done();) {
     result.blocks.push_back(maker.next_block(result));
   }

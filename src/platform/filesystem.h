@@ -58,6 +58,7 @@ void copy_file(const std::string& from, const std::string& to, Sync sync = Sync:
 /// place. Returns once what is written from now on gets a later stamp than the copy has, so that
 /// the copy, moved back, shows as a change.
 void copy_aside(const std::string& from, const std::string& to);
+
 /// Takes the place of whatever `to` names, in one step. Failure is fatal.
 void rename_file(const std::string& from, const std::string& to);
 bool unlink_file(const std::string& path);

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <map>
+#include <optional>
+
 #include "diff/fixture.h"
 
 namespace zeb {
@@ -87,27 +91,119 @@ TEST_F(ThreeWayTest, AChangeInARunOfEqualLinesStaysWithTheSideThatMadeIt) {
   // Compared with yours, mine places the change of yours elsewhere in the run of b.
   write_texts(lines("bXbYaaabbbbaZ"), lines("bXaYaaabbbbaZ"), lines("bXaYaaabbcbaZ"));
   EXPECT_EQ(merge(read("m"), read("o"), read("y")), (Outcome{0, lines("bXbYaaabbcbaZ")}));
-  EXPECT_EQ(run("diff3 -e m o y"), (Outcome{0, "11d\n9a\nc\n.\n"}));
+  EXPECT_EQ(run("diff3 -e m o y"), (Outcome{0, "10c\nc\n.\n"}));
   EXPECT_EQ(run("diff3 m o y").out,
-            "====1\n1:3c\n  b\n2:3c\n3:3c\n  a\n====3\n1:9a\n2:9a\n3:10c\n  c\n"
-            "====3\n1:11c\n2:11c\n  b\n3:11a\n");
+            "====1\n1:3c\n  b\n2:3c\n3:3c\n  a\n====3\n1:10c\n2:10c\n  b\n3:10c\n  c\n");
 }
 
 TEST_F(ThreeWayTest, TheSameChangePlacedApartIsMadeOnce) {
   // The one } that mine adds sets the two comparisons with the older text apart before it.
   write_texts(lines("babbaU}a"), lines("}abaaUa"), lines("babbaUa"));
   EXPECT_EQ(merge(read("m"), read("o"), read("y")), (Outcome{0, read("m")}));
-  EXPECT_EQ(run("diff3 m o y").out,
-            "====2\n1:1c\n3:1c\n  b\n2:1c\n  }\n====2\n1:3,4c\n3:3,4c\n  b\n  b\n2:3c\n  b\n"
-            "====2\n1:5a\n3:5a\n2:5c\n  a\n====1\n1:7c\n  }\n2:6a\n3:6a\n");
+  // Both add the same two lines beyond U, and mine also changes the first.
+  EXPECT_EQ(merge(lines("cUbab"), lines("aUb"), lines("aUbab")), (Outcome{0, lines("cUbab")}));
+  // Both insert the same lines beyond unique 0, where two comparisons of the whole texts placed
+  // them apart.
+  const std::string older = "a\n{\nb\n}\n{\n{\n}\n\nunique 0\n}\n{\n{\nb\nunique 1\n";
+  const std::string mine = "a\n{\nb\n}\n{\n{\n}\n\nunique 0\n}\n\n}\n{\n{\nb\n}\nb\na\nunique 1\n";
+  const std::string yours = "b\n\n{\n}\nb\n}\nunique 0\n}\n\n}\n{\n{\nb\n}\nb\na\nunique 1\n";
+  EXPECT_EQ(merge(mine, older, yours), (Outcome{0, yours}));
+  // Without a line that each text holds once, the comparisons place them apart again: made twice
+  // or once, the merge can't tell, so it is a conflict.
+  const std::string again = "unique 0\nunique 1\na\nb\n";
+  EXPECT_EQ(merge(mine + again, older + again, yours + again).status, 1);
 }
 
-TEST_F(ThreeWayTest, AnInsertionOfBothPlacedApartBesideAnotherChangeIsAConflict) {
-  // Both insert -aa after 1, and mine also takes the - before 1 away. The two comparisons with
-  // the older text place the insertion apart, and taking both would make it twice.
+TEST_F(ThreeWayTest, AnInsertionOfBothBesideAnotherChangeIsMadeOnce) {
+  // Both insert -aa after 1, and mine also takes the - before 1 away.
   EXPECT_EQ(merge(lines("0-a1--aa2"), lines("0-a-1-a2"), lines("0-a-1--aa2")),
-            (Outcome{1, lines("0-a1--") + "<<<<<<< m\n" + lines("aa") + "=======\n" + lines("-aa") +
-                            ">>>>>>> y\n" + lines("2")}));
+            (Outcome{0, lines("0-a1--aa2")}));
+}
+
+/// An edit of one line of a run: its replacement or deletion, or an insertion before it.
+struct RunEdit {
+  enum class Kind { replace, remove, insert } kind;
+  std::size_t place;
+  std::string line;
+};
+
+/// The run with edits of different places made; nothing where two collide.
+std::optional<std::string> edited_run(const std::vector<std::string>& run,
+                                      const std::vector<RunEdit>& edits) {
+  std::map<std::size_t, const RunEdit*> changed, inserted;
+  for (const RunEdit& edit : edits) {
+    auto& made = edit.kind == RunEdit::Kind::insert ? inserted : changed;
+    if (!made.emplace(edit.place, &edit).second) return std::nullopt;
+  }
+  std::string text;
+  for (std::size_t place = 0; place <= run.size(); ++place) {
+    if (inserted.contains(place)) text += inserted[place]->line;
+    if (place == run.size()) break;
+    if (!changed.contains(place)) {
+      text += run[place];
+    } else if (changed[place]->kind == RunEdit::Kind::replace) {
+      text += changed[place]->line;
+    }
+  }
+  return text;
+}
+
+TEST_F(ThreeWayTest, OneLineEditsInARunOfEqualLinesAreMergedOrMarked) {
+  const struct {
+    std::string mine, older, yours, merged;
+  } cases[] = {
+      {"\n\n\n\n\n\nmine\n\ny\n", "\n\n\n\n\n\n\n\ny\n", "yours\n\n\n\n\n\n\n\ny\n",
+       "yours\n\n\n\n\n\nmine\n\ny\n"},
+      {lines("wxx"), lines("xxx"), lines("xx"), lines("wx")},
+  };
+  for (const auto& [mine, older, yours, merged] : cases) {
+    EXPECT_EQ(merge(mine, older, yours), (Outcome{0, merged})) << older;
+  }
+  // The line that one side deleted may be the one that the other replaced.
+  EXPECT_EQ(merge(lines("xx"), lines("xxx"), lines("xwx")).status, 1);
+  EXPECT_EQ(merge(lines("ba"), lines("aa"), lines("a")).status, 1);
+}
+
+TEST_F(ThreeWayTest, EditsInARunOfEqualLinesAreRightOrAConflict) {
+  // Each side replaces, deletes or inserts one line. A deleted line could be any of the run, so
+  // each reading that keeps the two edits apart gives a right merge, and so does a conflict.
+  RandomTexts random;
+  for (int round = 0; round < 3000; ++round) {
+    const std::vector<std::string> run(2 + random.below(7), random.below(2) ? "x\n" : "\n");
+    const std::string before = random.below(2) ? "before\n" : "";
+    const std::string after = random.below(2) ? "after\n" : "";
+    std::vector<RunEdit> edits;
+    for (const char* line : {"mine\n", "yours\n"}) {
+      const auto kind = static_cast<RunEdit::Kind>(random.below(3));
+      edits.push_back({kind, random.below(run.size() + (kind == RunEdit::Kind::insert)), line});
+    }
+    const std::string mine = before + *edited_run(run, {edits[0]}) + after;
+    const std::string yours = before + *edited_run(run, {edits[1]}) + after;
+    const auto readings = [&](const RunEdit& edit) {
+      std::vector<RunEdit> all{edit};
+      for (std::size_t place = 0; edit.kind == RunEdit::Kind::remove && place < run.size();) {
+        all.push_back({edit.kind, place++, edit.line});
+      }
+      return all;
+    };
+    std::vector<std::string> right;
+    if (mine == yours) right.push_back(mine);
+    for (const RunEdit& first : readings(edits[0])) {
+      for (RunEdit second : readings(edits[1])) {
+        const bool same_deletion = first.kind == RunEdit::Kind::remove &&
+                                   second.kind == first.kind && second.place == first.place;
+        const auto text =
+            edited_run(run, same_deletion ? std::vector{first} : std::vector{first, second});
+        if (text) right.push_back(before + *text + after);
+      }
+    }
+    const Outcome merged = merge(mine, before + *edited_run(run, {}) + after, yours);
+    ASSERT_TRUE(merged.status == 1 || std::ranges::find(right, merged.out) != right.end())
+        << "mine:\n"
+        << mine << "yours:\n"
+        << yours << "merged:\n"
+        << merged.out;
+  }
 }
 
 TEST_F(ThreeWayTest, ChangesApartFromEachOtherAreAllMerged) {
