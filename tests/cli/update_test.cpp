@@ -83,20 +83,25 @@ TEST_F(Update, MergesCleanlyAndInConflict) {
 }
 
 TEST_F(Update, MergesAndJoinsKeepAChangeInARunOfEqualLines) {
-  // Theirs makes the third b of the run a c; mine makes the first a a b, ten lines before.
-  start_two_copies({{"updated", "b\n1\na\n2\na\na\na\nb\nb\nb\nb\na\n3\n"}});
-  colleague_commits("cp updated joined && zeb add joined");
+  // Theirs makes the third b of the run a c; mine makes the first a a b, ten lines before. In
+  // `short`, theirs deletes one x of three, and mine makes the first a w.
+  start_two_copies(
+      {{"updated", "b\n1\na\n2\na\na\na\nb\nb\nb\nb\na\n3\n"}, {"short", "x\nx\nx\n"}});
+  colleague_commits("cp updated joined && cp short short_joined && zeb add joined short_joined");
   ok("zeb -Q update");
-  colleague_commits("sed -i 10s/b/c/ updated");
-  colleague_branches("sed -i 10s/b/c/ joined");
-  ok("sed -i 3s/a/b/ updated joined");
+  colleague_commits("sed -i 10s/b/c/ updated && sed -i 1d short");
+  colleague_branches("sed -i 10s/b/c/ joined && sed -i 1d short_joined");
+  ok("sed -i 3s/a/b/ updated joined && sed -i 1s/x/w/ short short_joined");
 
   const std::string both = "b\n1\nb\n2\na\na\na\nb\nb\nc\nb\na\n3\n";
-  const Outcome merged = run("zeb -q update updated && zeb -q update -j dev joined");
+  const Outcome merged =
+      run("zeb -q update updated short && zeb -q update -j dev joined short_joined");
   EXPECT_THAT(merged.out, HasSubstr("\nM updated\n"));
+  EXPECT_THAT(merged.out, HasSubstr("\nM short\n"));
   EXPECT_EQ(merged.err, "");
   EXPECT_EQ(read("updated"), both);
   EXPECT_EQ(read("joined"), both);
+  EXPECT_EQ(read("short") + read("short_joined"), "w\nx\nw\nx\n");
 }
 
 TEST_F(Update, LeavesEditsAloneThatHaveNothingToMergeWith) {
