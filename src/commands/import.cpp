@@ -121,6 +121,22 @@ const char* objection_to(const DirectoryEntry& entry, const ImportOptions& optio
   return name_objection(entry.name, entry.kind);
 }
 
+/// A file of the repository, or an RCS file, where the import needs a directory.
+bool is_file_in_repository(const std::string& path) {
+  return !isdir(path) && (isfile(path) || isfile(path + rcs_suffix));
+}
+
+/// The repository directory, and every directory on the way to it, is a directory or can be one.
+void check_repository_path(const ImportOptions& options) {
+  std::string path = root().directory;
+  for (const std::string& name : path_components(options.module)) {
+    path = join_path(path, name);
+    if (is_file_in_repository(path)) {
+      fatal("ERROR: %s is a file, should be a directory!", path.c_str());
+    }
+  }
+}
+
 /// Reads the wrappers of every directory that the import will enter, so that a faulty rule stops
 /// it before anything is written. The options are left as they were.
 void check_wrappers(const ImportOptions& options) {
@@ -197,7 +213,7 @@ class SourceWalk {
     if (!change_directory(name)) return fail(errno, "ERROR: cannot chdir to " + repository);
     if (local_ && !isdir(repository)) {
       // Another import may make the directory at any moment.
-      if ((isfile(repository) && !isdir(repository)) || isfile(repository + rcs_suffix)) {
+      if (is_file_in_repository(repository)) {
         return fail(0, concat("ERROR: ", repository, " is a file, should be a directory!"));
       }
       if (!make_shared_directory(repository) && errno != EEXIST) {
@@ -251,6 +267,7 @@ int import(const Arguments& args) {
   ImportOptions options = parse_import_options(args);
   check_wrappers(options);
   if (root().is_remote()) return request_import(options);
+  check_repository_path(options);
 
   settle_message(options);
   const ScopedUmask shared(settings().zebumask);

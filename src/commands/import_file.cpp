@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "commands/import.h"
 #include "platform/filesystem.h"
+#include "platform/paths.h"
 #include "rcs/checkin.h"
 #include "rcs/checkout.h"
 #include "rcs/edits.h"
@@ -72,6 +73,11 @@ int update_rcs_file(const std::string& file, const std::string& repository,
 
 int process_import_file(const std::string& file, const std::string& repository,
                         const ImportOptions& options, ImportLog& log) {
+  // Its RCS file would lie beside the directory, and no checkout could make both.
+  if (const std::string place = join_path(repository, file); isdir(place)) {
+    log.complain(0, concat("ERROR: ", place, " is a directory, should be a file!"));
+    return 1;
+  }
   const std::string path = rcs_path(repository, file);
   if (isfile(path) || isfile(attic_path(repository, file))) {
     return update_rcs_file(file, repository, options, log);

@@ -68,6 +68,7 @@ TEST_F(Import, OptionsChooseBranchDateAndKeywordMode) {
 
 TEST_F(Import, FaultyArgumentsChangeNothing) {
   write("a", "");
+  write(repo("a.txt,v"), "");
   const std::map<std::string, std::string> refusals = {
       {"proj V", "Usage: zeb import [-d]"},
       {"-q proj V R", "-q or -Q must be specified before \"import\""},
@@ -85,6 +86,7 @@ TEST_F(Import, FaultyArgumentsChangeNothing) {
       {"'' V R", "cannot import into : the name is that of the repository's top directory"},
       {"./ V R", "the name is that of the repository's top directory"},
       {"'cr\r/proj' V R", "cannot import into cr\r/proj: the name ends in a carriage return"},
+      {"a.txt/proj V R", "ERROR: $ZEBROOT/a.txt is a file, should be a directory!"},
   };
   for (const auto& [arguments, message] : refusals) {
     EXPECT_THAT(fails("zeb import -m m " + arguments), HasSubstr(message));
@@ -92,6 +94,7 @@ TEST_F(Import, FaultyArgumentsChangeNothing) {
   EXPECT_FALSE(exists(repo("proj")));
   EXPECT_FALSE(exists(scratch() + "/proj"));
   EXPECT_FALSE(exists(repo("a,v")));
+  EXPECT_FALSE(exists(repo("a.txt")));
 }
 
 TEST_F(Import, AReservedTagIsRefusedInAModuleThatExists) {
@@ -104,11 +107,12 @@ TEST_F(Import, AReservedTagIsRefusedInAModuleThatExists) {
 }
 
 TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
-  for (const char* name :
-       {"good", "two\nlines", "Attic/a", "ZEB/a", "#zeb.lock/a", "taken/a", "cr\r/a", "lib,v/a"}) {
+  for (const char* name : {"good", "two\nlines", "Attic/a", "ZEB/a", "#zeb.lock/a", "taken/a",
+                           "cr\r/a", "lib,v/a", "dir"}) {
     write(name, "");
   }
   write(repo("proj/taken,v"), "");
+  write(repo("proj/dir/a,v"), "");
   ok("mkfifo pipe && ln -s good link && ln -s taken linked");
   const Outcome outcome = run("zeb -q import -I ! -m m proj V R");
   EXPECT_EQ(outcome.status, 1);
@@ -117,10 +121,11 @@ TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
        {"two\nlines: the name holds a line feed", "proj/Attic: the name is reserved",
         "proj/ZEB: the name is reserved", "proj/lib,v: the name is reserved",
         "proj/cr\r: the name ends in a carriage return", "pipe: it is not a regular file",
-        "ERROR: $ZEBROOT/proj/taken is a file, should be a directory!"}) {
+        "ERROR: $ZEBROOT/proj/taken is a file, should be a directory!",
+        "ERROR: $ZEBROOT/proj/dir is a directory, should be a file!"}) {
     EXPECT_THAT(outcome.err, HasSubstr(message));
   }
-  EXPECT_EQ(ok("ls -A $ZEBROOT/proj && rm -r ./#zeb.lock"), "good,v\ntaken,v\n");
+  EXPECT_EQ(ok("ls -A $ZEBROOT/proj && rm -r ./#zeb.lock"), "dir\ngood,v\ntaken,v\n");
 }
 
 TEST_F(Import, DoesNotChaseItsOwnOutput) {
