@@ -20,6 +20,7 @@
 #include "repository/locks.h"
 #include "repository/log_message.h"
 #include "repository/root.h"
+#include "workdir/admin.h"
 
 namespace zeb {
 namespace {
@@ -137,23 +138,36 @@ void check_repository_path(const ImportOptions& options) {
   }
 }
 
-/// Reads the wrappers of every directory that the import will enter, so that a faulty rule stops
-/// it before anything is written. The options are left as they were.
-void check_wrappers(const ImportOptions& options) {
+/// The first pass, which stops the import before anything is written if it would stop halfway. It
+/// reads the wrappers of every directory that the import will enter, and refuses a directory whose
+/// name the repository could not record. The options are left as they were.
+void check_sources(const ImportOptions& options) {
   IgnoreList ignored = options.ignored;
   Wrappers wrappers = options.wrappers;
+  int refused = 0;
   const std::function<void(const std::string&)> check = [&](const std::string& directory) {
     ignored.enter_directory();
     wrappers.enter_directory(directory);
+    const std::string repository =
+        directory.empty() ? options.repository : concat(options.repository, '/', directory);
     for (const DirectoryEntry& entry : list_directory(".").entries) {
-      if (entry.kind != Kind::directory || ignored.ign_name(entry.name)) continue;
+      if (ignored.ign_name(entry.name)) continue;
+      const bool is_directory = entry.kind == Kind::directory;
+      if (const char* objection = is_directory ? repository_name_objection(entry.name) : nullptr) {
+        error("ERROR: cannot import %s/%s: %s", repository.c_str(), entry.name.c_str(), objection);
+        ++refused;
+        continue;
+      }
+      // The import reports the others and goes on.
       if (objection_to(entry, options)) continue;
+      if (!is_directory) continue;
       const saved_dir parent;
       // The import itself will say that it cannot enter the directory.
       if (change_directory(entry.name)) check(join_path(directory, entry.name));
     }
   };
   check("");
+  if (refused) fatal("correct the above errors first!");
 }
 
 /// The walk through the tree of sources, which is the same for a local and a remote repository.
@@ -265,7 +279,7 @@ int request_import(ImportOptions& options) {
 
 int import(const Arguments& args) {
   ImportOptions options = parse_import_options(args);
-  check_wrappers(options);
+  check_sources(options);
   if (root().is_remote()) return request_import(options);
   check_repository_path(options);
 

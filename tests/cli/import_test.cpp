@@ -107,8 +107,8 @@ TEST_F(Import, AReservedTagIsRefusedInAModuleThatExists) {
 }
 
 TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
-  for (const char* name : {"good", "two\nlines", "Attic/a", "ZEB/a", "#zeb.lock/a", "taken/a",
-                           "cr\r/a", "lib,v/a", "dir"}) {
+  for (const char* name :
+       {"good", "two\nlines", "Attic/a", "ZEB/a", "#zeb.lock/a", "taken/a", "lib,v/a", "dir"}) {
     write(name, "");
   }
   write(repo("proj/taken,v"), "");
@@ -117,15 +117,24 @@ TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
   const Outcome outcome = run("zeb -q import -I ! -m m proj V R");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_THAT(outcome.out, HasSubstr("L proj/link\n"));
-  for (const char* message :
-       {"two\nlines: the name holds a line feed", "proj/Attic: the name is reserved",
-        "proj/ZEB: the name is reserved", "proj/lib,v: the name is reserved",
-        "proj/cr\r: the name ends in a carriage return", "pipe: it is not a regular file",
-        "ERROR: $ZEBROOT/proj/taken is a file, should be a directory!",
-        "ERROR: $ZEBROOT/proj/dir is a directory, should be a file!"}) {
+  for (const char* message : {"two\nlines: the name holds a line feed",
+                              "proj/Attic: the name is reserved", "proj/ZEB: the name is reserved",
+                              "proj/lib,v: the name is reserved", "pipe: it is not a regular file",
+                              "ERROR: $ZEBROOT/proj/taken is a file, should be a directory!",
+                              "ERROR: $ZEBROOT/proj/dir is a directory, should be a file!"}) {
     EXPECT_THAT(outcome.err, HasSubstr(message));
   }
   EXPECT_EQ(ok("ls -A $ZEBROOT/proj && rm -r ./#zeb.lock"), "dir\ngood,v\ntaken,v\n");
+}
+
+TEST_F(Import, RefusesADirectoryThatTheRepositoryCouldNotRecordBeforeWritingAnything) {
+  write("a", "");
+  write("sub/cr\r/b", "");
+  write("skipped\r/b", "");
+  EXPECT_EQ(fails("zeb import -I 'skip*' -m m proj V R"),
+            "zeb import: ERROR: cannot import $ZEBROOT/proj/sub/cr\r: the name ends in a carriage "
+            "return\nzeb [import aborted]: correct the above errors first!\n");
+  EXPECT_FALSE(exists(repo("proj")));
 }
 
 TEST_F(Import, DoesNotChaseItsOwnOutput) {
