@@ -138,10 +138,12 @@ void check_repository_path(const ImportOptions& options) {
   }
 }
 
-/// The first pass, which stops the import before anything is written if it would stop halfway. It
-/// reads the wrappers of every directory that the import will enter, and refuses a directory whose
-/// name the repository could not record. The options are left as they were.
+/// The first pass, which stops the import before anything is written if it would stop halfway or
+/// spoil a branch. It reads the wrappers of every directory that the import will enter, refuses
+/// a directory whose name the repository could not record, and, in a local repository, the tags
+/// that the RCS files of the files imported could not take. The options are left as they were.
 void check_sources(const ImportOptions& options) {
+  const bool local = !root().is_remote();
   IgnoreList ignored = options.ignored;
   Wrappers wrappers = options.wrappers;
   int refused = 0;
@@ -150,6 +152,7 @@ void check_sources(const ImportOptions& options) {
     wrappers.enter_directory(directory);
     const std::string repository =
         directory.empty() ? options.repository : concat(options.repository, '/', directory);
+    const bool has_rcs_files = local && isdir(repository);
     for (const DirectoryEntry& entry : list_directory(".").entries) {
       if (ignored.ign_name(entry.name)) continue;
       const bool is_directory = entry.kind == Kind::directory;
@@ -160,6 +163,9 @@ void check_sources(const ImportOptions& options) {
       }
       // The import reports the others and goes on.
       if (objection_to(entry, options)) continue;
+      if (has_rcs_files && entry.kind == Kind::file) {
+        refused += tag_refusals(entry.name, repository, options.vendor);
+      }
       if (!is_directory) continue;
       const saved_dir parent;
       // The import itself will say that it cannot enter the directory.

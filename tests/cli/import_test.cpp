@@ -137,6 +137,33 @@ TEST_F(Import, RefusesADirectoryThatTheRepositoryCouldNotRecordBeforeWritingAnyt
   EXPECT_FALSE(exists(repo("proj")));
 }
 
+TEST_F(Import, NeverMovesABranchTagExceptTheVendorTagOnItsBranch) {
+  start_project({{"a", "1\n"}, {"sub/b", "1\n"}});
+  ok("zeb -Q tag -b br a && zeb -Q update -r br a && echo 2 >>a && zeb -Q commit -m work");
+  cd(scratch());
+  write("next/a", "vendor's\n");
+  write("next/sub/b", "1\n");
+  cd("next");
+  const std::string where = " in $ZEBROOT/proj/a,v : NOT MOVING tag to ";
+  const std::map<std::string, std::string> refusals = {
+      {"proj vendor br",
+       "br already exists on branch 1.1.1.1.0.2" + where + "a version on branch 1.1.1"},
+      {"proj br R2", "br already exists on branch 1.1.1.1.0.2" + where + "branch 1.1.1"},
+      {"-b 1.1.3 proj vendor R2", "vendor already exists on branch 1.1.1" + where + "branch 1.1.3"},
+  };
+  const std::string before = ok("cat $ZEBROOT/proj/a,v $ZEBROOT/proj/sub/b,v");
+  for (const auto& [arguments, message] : refusals) {
+    EXPECT_THAT(fails("zeb -Q import -m m " + arguments),
+                HasSubstr("zeb import: ERROR: " + message + "\n"))
+        << arguments;
+  }
+  EXPECT_EQ(ok("cat $ZEBROOT/proj/a,v $ZEBROOT/proj/sub/b,v"), before);
+
+  ok("zeb -Q import -m m proj vendor R2 && zeb -Q import -b 1.1.3 -m m proj other R3");
+  EXPECT_EQ(ok("zeb -Q checkout -p -r br proj/a"), "1\n2\n");
+  EXPECT_EQ(ok("zeb -Q checkout -p -r R2 proj/a"), "vendor's\n");
+}
+
 TEST_F(Import, DoesNotChaseItsOwnOutput) {
   EXPECT_THAT(fails("cd $ZEBROOT && zeb -Q import -m m copy V R"),
               HasSubstr("copy/copy: it is the directory being imported into"));
