@@ -20,6 +20,7 @@
 #include "repository/locks.h"
 #include "repository/log_message.h"
 #include "repository/root.h"
+#include "workdir/admin.h"
 
 namespace zeb {
 namespace {
@@ -121,23 +122,58 @@ const char* objection_to(const DirectoryEntry& entry, const ImportOptions& optio
   return name_objection(entry.name, entry.kind);
 }
 
-/// Reads the wrappers of every directory that the import will enter, so that a faulty rule stops
-/// it before anything is written. The options are left as they were.
-void check_wrappers(const ImportOptions& options) {
+/// A file of the repository, or an RCS file, where the import needs a directory.
+bool is_file_in_repository(const std::string& path) {
+  return !isdir(path) && (isfile(path) || isfile(path + rcs_suffix));
+}
+
+/// The repository directory, and every directory on the way to it, is a directory or can be one.
+void check_repository_path(const ImportOptions& options) {
+  std::string path = root().directory;
+  for (const std::string& name : path_components(options.module)) {
+    path = join_path(path, name);
+    if (is_file_in_repository(path)) {
+      fatal("ERROR: %s is a file, should be a directory!", path.c_str());
+    }
+  }
+}
+
+/// The first pass, which stops the import before anything is written if it would stop halfway or
+/// spoil a branch. It reads the wrappers of every directory that the import will enter, refuses
+/// a directory whose name the repository could not record, and, in a local repository, the tags
+/// that the RCS files of the files imported could not take. The options are left as they were.
+void check_sources(const ImportOptions& options) {
+  const bool local = !root().is_remote();
   IgnoreList ignored = options.ignored;
   Wrappers wrappers = options.wrappers;
+  int refused = 0;
   const std::function<void(const std::string&)> check = [&](const std::string& directory) {
     ignored.enter_directory();
     wrappers.enter_directory(directory);
+    const std::string repository =
+        directory.empty() ? options.repository : concat(options.repository, '/', directory);
+    const bool has_rcs_files = local && isdir(repository);
     for (const DirectoryEntry& entry : list_directory(".").entries) {
-      if (entry.kind != Kind::directory || ignored.ign_name(entry.name)) continue;
+      if (ignored.ign_name(entry.name)) continue;
+      const bool is_directory = entry.kind == Kind::directory;
+      if (const char* objection = is_directory ? repository_name_objection(entry.name) : nullptr) {
+        error("ERROR: cannot import %s/%s: %s", repository.c_str(), entry.name.c_str(), objection);
+        ++refused;
+        continue;
+      }
+      // The import reports the others and goes on.
       if (objection_to(entry, options)) continue;
+      if (has_rcs_files && entry.kind == Kind::file) {
+        refused += tag_refusals(entry.name, repository, options.vendor);
+      }
+      if (!is_directory) continue;
       const saved_dir parent;
       // The import itself will say that it cannot enter the directory.
       if (change_directory(entry.name)) check(join_path(directory, entry.name));
     }
   };
   check("");
+  if (refused) fatal("correct the above errors first!");
 }
 
 /// The walk through the tree of sources, which is the same for a local and a remote repository.
@@ -197,7 +233,7 @@ class SourceWalk {
     if (!change_directory(name)) return fail(errno, "ERROR: cannot chdir to " + repository);
     if (local_ && !isdir(repository)) {
       // Another import may make the directory at any moment.
-      if ((isfile(repository) && !isdir(repository)) || isfile(repository + rcs_suffix)) {
+      if (is_file_in_repository(repository)) {
         return fail(0, concat("ERROR: ", repository, " is a file, should be a directory!"));
       }
       if (!make_shared_directory(repository) && errno != EEXIST) {
@@ -249,8 +285,9 @@ int request_import(ImportOptions& options) {
 
 int import(const Arguments& args) {
   ImportOptions options = parse_import_options(args);
-  check_wrappers(options);
+  check_sources(options);
   if (root().is_remote()) return request_import(options);
+  check_repository_path(options);
 
   settle_message(options);
   const ScopedUmask shared(settings().zebumask);

@@ -43,6 +43,11 @@ class ImportLog : public Sink {
   int conflicts_ = 0;
 };
 
+/// Says, in an error, why each tag of the import may not be bound in the RCS file of `file` in
+/// `repository`, if it has one. Returns the number of tags refused.
+int tag_refusals(const std::string& file, const std::string& repository,
+                 const VendorBranch& vendor);
+
 /// Puts a file of the current directory on the vendor branch of its RCS file in `repository`,
 /// which the caller has locked. A new RCS file may not have reached the disk yet.
 /// Returns an error count.

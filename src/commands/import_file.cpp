@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "commands/import.h"
 #include "platform/filesystem.h"
+#include "platform/paths.h"
 #include "rcs/checkin.h"
 #include "rcs/checkout.h"
 #include "rcs/edits.h"
@@ -18,6 +19,17 @@ namespace {
 bool differs_from(rcsnode& rcs, const std::string& revision, const std::string& file) {
   const char* unexpanded = working_file_mode(rcs) == Mode::binary ? "-kb" : "-ko";
   return RCS_cmp_file(rcs, {.rev = revision, .options = unexpanded}, file);
+}
+
+/// Why the import may not bind `tag` in the file: it would take the name of a branch, whose
+/// revisions would lose it, and working copies on the branch would switch to the vendor's text.
+/// Only the vendor tag may name a branch, and only the vendor branch.
+MaybeString binding_objection(rcsnode& rcs, const std::string& tag, const VendorBranch& vendor) {
+  const MaybeString branch = RCS_whatbranch(rcs, tag);
+  if (!branch || (tag == vendor.tag && *branch == vendor.number)) return std::nullopt;
+  const std::string destination = tag == vendor.tag ? "branch " : "a version on branch ";
+  return concat("ERROR: ", tag, " already exists on branch ", *translate_symtag(rcs, tag), " in ",
+                rcs.path, " : NOT MOVING tag to ", destination, vendor.number);
 }
 
 /// In memory.
@@ -35,12 +47,21 @@ bool add_rev(rcsnode& rcs, const std::string& file, const ImportOptions& options
 
 /// In memory.
 bool add_tags(rcsnode& rcs, const VendorBranch& vendor, ImportLog& log) {
+  // The first pass has refused these, but another command may have made one since.
+  if (const MaybeString objection = binding_objection(rcs, vendor.tag, vendor)) {
+    log.complain(0, *objection);
+    return false;
+  }
   if (!RCS_settag(rcs, vendor.tag, vendor.number)) {
     log.complain(0, concat("ERROR: Failed to set tag ", vendor.tag, " in ", rcs.path));
     return false;
   }
   const MaybeString tip = RCS_getbranch(rcs, vendor.number);
   for (const std::string& tag : vendor.release_tags) {
+    if (const MaybeString objection = binding_objection(rcs, tag, vendor)) {
+      log.complain(0, *objection);
+      continue;
+    }
     if (RCS_settag(rcs, tag, tip)) continue;
     log.complain(0, concat("WARNING: Couldn't add tag ", tag, " to ", rcs.path));
   }
@@ -70,8 +91,29 @@ int update_rcs_file(const std::string& file, const std::string& repository,
 
 }  // namespace
 
+int tag_refusals(const std::string& file, const std::string& repository,
+                 const VendorBranch& vendor) {
+  const RcsFile rcs = RCS_parse(file, repository);
+  if (!rcs) return 0;
+  Arguments tags = {vendor.tag};
+  tags.insert(tags.end(), vendor.release_tags.begin(), vendor.release_tags.end());
+  int refused = 0;
+  for (const std::string& tag : tags) {
+    if (const MaybeString objection = binding_objection(*rcs, tag, vendor)) {
+      error("%s", objection->c_str());
+      ++refused;
+    }
+  }
+  return refused;
+}
+
 int process_import_file(const std::string& file, const std::string& repository,
                         const ImportOptions& options, ImportLog& log) {
+  // Its RCS file would lie beside the directory, and no checkout could make both.
+  if (const std::string place = join_path(repository, file); isdir(place)) {
+    log.complain(0, concat("ERROR: ", place, " is a directory, should be a file!"));
+    return 1;
+  }
   const std::string path = rcs_path(repository, file);
   if (isfile(path) || isfile(attic_path(repository, file))) {
     return update_rcs_file(file, repository, options, log);

@@ -108,7 +108,7 @@ class ModuleTagger {
         {.tag_file = [this](const file_context& file) { return rtag_fileproc(file, options_); },
          .skips =
              [this](const Subdirectory& directory) {
-               return is_excluded(directory, modules_.excluded());
+               return modules_.excluded().ignore_directory(directory.update_dir);
              }});
   }
 

@@ -88,7 +88,13 @@ void check_tagging(const TagOptions& options, const WalkOptions& walk,
     }
     return errors;
   };
-  if (start_recursion({.file_proc = check_fileproc, .files_done_proc = check_filesdoneproc},
+  const auto enter = [&](const Subdirectory& directory) {
+    const bool skipped = callbacks.skips && callbacks.skips(directory);
+    return skipped ? DirectoryAction::skip_all : DirectoryAction::process;
+  };
+  if (start_recursion({.file_proc = check_fileproc,
+                       .files_done_proc = check_filesdoneproc,
+                       .dir_enter_proc = enter},
                       walk)) {
     fatal("correct the above errors first!");
   }
@@ -151,7 +157,10 @@ int tag_files(const TagOptions& options, WalkOptions walk, const TagCallbacks& c
   check_tagging(options, walk, callbacks);
 
   const auto enter = [&](const Subdirectory& directory) {
-    if (callbacks.skips && callbacks.skips(directory)) return DirectoryAction::skip_all;
+    if (callbacks.skips && callbacks.skips(directory)) {
+      announce("Ignoring")(directory);
+      return DirectoryAction::skip_all;
+    }
     return announce(options.delete_flag ? "Untagging" : "Tagging")(directory);
   };
   walk.lock = WalkLock::write;

@@ -44,8 +44,10 @@ void send_tag_options(Client& client, const TagOptions& options);
 struct TagCallbacks {
   /// Returns an error count.
   std::function<int(const file_context&)> tag_file = {};
-  /// These two may be left out. Each says why if its answer is yes.
+  /// These two may be left out. `refuses` says why if its answer is yes.
   std::function<bool(const file_context&)> refuses = {};
+  /// A directory that neither walk enters, so that the filters hear only what is tagged. The
+  /// second walk says that it ignores it.
   std::function<bool(const Subdirectory&)> skips = {};
 };
 

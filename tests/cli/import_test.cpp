@@ -68,6 +68,7 @@ TEST_F(Import, OptionsChooseBranchDateAndKeywordMode) {
 
 TEST_F(Import, FaultyArgumentsChangeNothing) {
   write("a", "");
+  write(repo("a.txt,v"), "");
   const std::map<std::string, std::string> refusals = {
       {"proj V", "Usage: zeb import [-d]"},
       {"-q proj V R", "-q or -Q must be specified before \"import\""},
@@ -85,6 +86,7 @@ TEST_F(Import, FaultyArgumentsChangeNothing) {
       {"'' V R", "cannot import into : the name is that of the repository's top directory"},
       {"./ V R", "the name is that of the repository's top directory"},
       {"'cr\r/proj' V R", "cannot import into cr\r/proj: the name ends in a carriage return"},
+      {"a.txt/proj V R", "ERROR: $ZEBROOT/a.txt is a file, should be a directory!"},
   };
   for (const auto& [arguments, message] : refusals) {
     EXPECT_THAT(fails("zeb import -m m " + arguments), HasSubstr(message));
@@ -92,6 +94,7 @@ TEST_F(Import, FaultyArgumentsChangeNothing) {
   EXPECT_FALSE(exists(repo("proj")));
   EXPECT_FALSE(exists(scratch() + "/proj"));
   EXPECT_FALSE(exists(repo("a,v")));
+  EXPECT_FALSE(exists(repo("a.txt")));
 }
 
 TEST_F(Import, AReservedTagIsRefusedInAModuleThatExists) {
@@ -105,22 +108,60 @@ TEST_F(Import, AReservedTagIsRefusedInAModuleThatExists) {
 
 TEST_F(Import, RefusesWhatTheRepositoryCannotHoldAndGoesOn) {
   for (const char* name :
-       {"good", "two\nlines", "Attic/a", "ZEB/a", "#zeb.lock/a", "taken/a", "cr\r/a", "lib,v/a"}) {
+       {"good", "two\nlines", "Attic/a", "ZEB/a", "#zeb.lock/a", "taken/a", "lib,v/a", "dir"}) {
     write(name, "");
   }
   write(repo("proj/taken,v"), "");
+  write(repo("proj/dir/a,v"), "");
   ok("mkfifo pipe && ln -s good link && ln -s taken linked");
   const Outcome outcome = run("zeb -q import -I ! -m m proj V R");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_THAT(outcome.out, HasSubstr("L proj/link\n"));
-  for (const char* message :
-       {"two\nlines: the name holds a line feed", "proj/Attic: the name is reserved",
-        "proj/ZEB: the name is reserved", "proj/lib,v: the name is reserved",
-        "proj/cr\r: the name ends in a carriage return", "pipe: it is not a regular file",
-        "ERROR: $ZEBROOT/proj/taken is a file, should be a directory!"}) {
+  for (const char* message : {"two\nlines: the name holds a line feed",
+                              "proj/Attic: the name is reserved", "proj/ZEB: the name is reserved",
+                              "proj/lib,v: the name is reserved", "pipe: it is not a regular file",
+                              "ERROR: $ZEBROOT/proj/taken is a file, should be a directory!",
+                              "ERROR: $ZEBROOT/proj/dir is a directory, should be a file!"}) {
     EXPECT_THAT(outcome.err, HasSubstr(message));
   }
-  EXPECT_EQ(ok("ls -A $ZEBROOT/proj && rm -r ./#zeb.lock"), "good,v\ntaken,v\n");
+  EXPECT_EQ(ok("ls -A $ZEBROOT/proj && rm -r ./#zeb.lock"), "dir\ngood,v\ntaken,v\n");
+}
+
+TEST_F(Import, RefusesADirectoryThatTheRepositoryCouldNotRecordBeforeWritingAnything) {
+  write("a", "");
+  write("sub/cr\r/b", "");
+  write("skipped\r/b", "");
+  EXPECT_EQ(fails("zeb import -I 'skip*' -m m proj V R"),
+            "zeb import: ERROR: cannot import $ZEBROOT/proj/sub/cr\r: the name ends in a carriage "
+            "return\nzeb [import aborted]: correct the above errors first!\n");
+  EXPECT_FALSE(exists(repo("proj")));
+}
+
+TEST_F(Import, NeverMovesABranchTagExceptTheVendorTagOnItsBranch) {
+  start_project({{"a", "1\n"}, {"sub/b", "1\n"}});
+  ok("zeb -Q tag -b br a && zeb -Q update -r br a && echo 2 >>a && zeb -Q commit -m work");
+  cd(scratch());
+  write("next/a", "vendor's\n");
+  write("next/sub/b", "1\n");
+  cd("next");
+  const std::string where = " in $ZEBROOT/proj/a,v : NOT MOVING tag to ";
+  const std::map<std::string, std::string> refusals = {
+      {"proj vendor br",
+       "br already exists on branch 1.1.1.1.0.2" + where + "a version on branch 1.1.1"},
+      {"proj br R2", "br already exists on branch 1.1.1.1.0.2" + where + "branch 1.1.1"},
+      {"-b 1.1.3 proj vendor R2", "vendor already exists on branch 1.1.1" + where + "branch 1.1.3"},
+  };
+  const std::string before = ok("cat $ZEBROOT/proj/a,v $ZEBROOT/proj/sub/b,v");
+  for (const auto& [arguments, message] : refusals) {
+    EXPECT_THAT(fails("zeb -Q import -m m " + arguments),
+                HasSubstr("zeb import: ERROR: " + message + "\n"))
+        << arguments;
+  }
+  EXPECT_EQ(ok("cat $ZEBROOT/proj/a,v $ZEBROOT/proj/sub/b,v"), before);
+
+  ok("zeb -Q import -m m proj vendor R2 && zeb -Q import -b 1.1.3 -m m proj other R3");
+  EXPECT_EQ(ok("zeb -Q checkout -p -r br proj/a"), "1\n2\n");
+  EXPECT_EQ(ok("zeb -Q checkout -p -r R2 proj/a"), "vendor's\n");
 }
 
 TEST_F(Import, DoesNotChaseItsOwnOutput) {

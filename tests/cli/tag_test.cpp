@@ -155,6 +155,8 @@ TEST_F(Tag, AsksTheFiltersFirst) {
   EXPECT_EQ(ok("zeb -Q tag T"), "T add $ZEBROOT/proj a 1.2\nT add $ZEBROOT/proj/sub b 1.1.1.1\n");
   EXPECT_EQ(ok("zeb -Q rtag -F -r start T proj"),
             "T mov $ZEBROOT/proj a 1.1.1.1\nT mov $ZEBROOT/proj/sub\n");
+  // The filters hear nothing of a directory that the module leaves out.
+  EXPECT_EQ(ok("zeb -Q rtag U '!proj/sub' proj"), "U add $ZEBROOT/proj a 1.2\n");
   EXPECT_THAT(fails("zeb rtag bad proj"), HasSubstr("zeb rtag: Pre-tag check failed\n"));
   EXPECT_EQ(number("bad", "a"), "");
 }
