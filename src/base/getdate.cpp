@@ -43,6 +43,7 @@ struct CivilTime {
 struct DateItems {
   CivilTime civil;
   Number weekday = 0, ordinal = 0;
+  bool ordinal_digits = false;  ///< The ordinal was written in digits, not as a word.
   Number relative_seconds = 0, relative_months = 0;
   int times = 0, zones = 0, dates = 0, weekdays = 0, relatives = 0;
   bool date_without_year = false;  ///< The date gave a month and a day only.
@@ -62,6 +63,7 @@ class DateParser {
       if (std::abs(items_.relative_seconds) > latest_time) return false;
       if (std::abs(items_.relative_months) > latest_time) return false;
     }
+    if (items_.ordinal_digits && items_.dates > 0) return false;
     return std::max({items_.times, items_.zones, items_.dates, items_.weekdays}) <= 1;
   }
 
@@ -153,14 +155,20 @@ class DateParser {
     return take({number, month}) && set_day_of_year(value(1), value(0));
   }
 
+  /// A weekday's ordinal counts only where no date is given. So that no number is lost, digits
+  /// after a date and before a weekday are read as they would be without it ("May 17 0800
+  /// Saturday" is at 8:00), and digits before a weekday that a date follows make the parse fail.
+  /// An ordinal word ("5/17 next monday") is the weekday's own and is set aside with it.
   bool weekday_item() {
-    // "May 17 1997 Saturday": the number is the date's year, and the weekday stands alone.
-    const bool year_first = sees({number, weekday}) && is_year_of_date(rest_.front());
-    if (!take({weekday, comma}) && !take({weekday}) && (year_first || !take({number, weekday}))) {
+    const bool number_of_date =
+        sees({number, weekday}) && rest_.front().digits > 0 && items_.dates > 0;
+    if (!take({weekday, comma}) && !take({weekday}) &&
+        (number_of_date || !take({number, weekday}))) {
       return false;
     }
     const bool counted = taken_.front().kind == number;
     items_.ordinal = counted ? value(0) : 1;
+    items_.ordinal_digits = counted && taken_.front().digits > 0;
     items_.weekday = value(counted ? 1 : 0);
     ++items_.weekdays;
     return true;

@@ -112,6 +112,18 @@ std::string get_zeb_password() {
 }
 
 void store_password(const std::string& path, const std::string& scrambled) {
+  // The table turns DEL into a blank and `^` into an `A`, and a line may end in a carriage
+  // return, so some passwords would be read as another root's line or lose a byte. The format
+  // has no room for them, and a line that is never found could never be replaced or removed.
+  std::string line = concat(root().original, " ", scrambled, "\n");
+  const bool read_back = find_password(line) == scrambled;
+  wipe(line);
+  if (!read_back) {
+    fatal(
+        "a password that holds DEL followed by `^', or ends in a carriage return, cannot be kept "
+        "in %s",
+        path.c_str());
+  }
   File file = File::open(path, Mode::binary);
   if (const int reason = errno; !file && reason != ENOENT) {
     error(reason, "cannot open %s", path.c_str());

@@ -25,6 +25,8 @@ std::string construct_zebpass_filename();
 /// The scrambled password. It is fatal if there is none.
 std::string get_zeb_password();
 
+/// Puts this root's line in place, or adds it. A password that the file could not give back as it
+/// was written is fatal, and nothing is written.
 void store_password(const std::string& path, const std::string& scrambled);
 
 /// Returns whether there was one.

@@ -38,7 +38,7 @@ struct HistoryOptions {
   std::string since_text = {};
   bool all_users = false;
   bool last_entry = false;
-  bool working = false;  ///< Working directories tell records apart.
+  bool working = false;  ///< Only the records of the current working directory.
   Arguments users = {};
   Arguments modules = {};
   Arguments files = {};  ///< Parts of names, or `*` and the start of a repository directory.

@@ -16,9 +16,6 @@ bool accept_hrec(const hrec& record, const hrec* next, const HistoryOptions& opt
   if (options.since == Since::tag && record.type == 'T') return true;
   if (options.report == Report::checkouts && record.type != 'O') return false;
   if (!next) return true;
-  if (options.working && (record.directory != next->directory || record.tail != next->tail)) {
-    return true;
-  }
   const bool same_module = record.module() == next->module();
   const bool same_file = record.repository == next->repository && record.name == next->name;
   if (options.report == Report::checkouts) return record.user != next->user || !same_module;

@@ -52,21 +52,19 @@ struct SortKeys {
   bool module = false;
   bool repository = false;
   bool name = false;
-  bool working_directory = false;
 };
 
 SortKeys sort_keys(const HistoryOptions& options) {
   const bool several_users = options.all_users || !options.users.empty();
   const bool by_user = several_users && !options.last_entry;
   const bool by_name = options.since == Since::always;
-  const bool by_directory = by_name && options.working;
   if (options.report == Report::extract) return {.user = several_users};
   if (options.report == Report::modules) return {.module = true, .repository = true, .name = true};
   if (options.report == Report::checkouts) {
-    return {.user = by_user, .name = by_name, .working_directory = by_directory};
+    return {.user = by_user, .name = by_name};
   }
   if (options.report == Report::commits && by_name) {
-    return {.user = by_user, .repository = true, .name = true, .working_directory = by_directory};
+    return {.user = by_user, .repository = true, .name = true};
   }
   return {};
 }
@@ -78,7 +76,6 @@ std::string sort_order(const hrec& record, const SortKeys& keys) {
   if (keys.module) order.append(record.module()) += '\0';
   if (keys.repository) order.append(record.repository) += '\0';
   if (keys.name) order.append(record.name) += '\0';
-  if (keys.working_directory) order += concat(record.directory, '\0', record.tail);
   return order;
 }
 
@@ -92,6 +89,7 @@ class Selector {
         users_(options.users) {
     if (users_.empty()) users_.push_back(getcaller());
     if (options.since == Since::date) earliest_ = time_t_from_date(options.since_text);
+    if (options.working) here_ = start_directory();
   }
 
   void select_hrec(const hrec& record) {
@@ -100,8 +98,8 @@ class Selector {
     start_found_ |= is_start;
     if (options_.since == Since::tag && (record.type == 'T' || !start_found_)) {
       if (is_start) keep(record);
-    } else if (within({&record.type, 1}, types_) && has_user(record) && has_file(record) &&
-               has_module(record) && is_recent(record)) {
+    } else if (within({&record.type, 1}, types_) && has_user(record) && is_here(record) &&
+               has_file(record) && has_module(record) && is_recent(record)) {
       keep(record);
     }
   }
@@ -137,6 +135,12 @@ class Selector {
            is_among("", users_);
   }
 
+  /// The record's working directory is written as this command's would be, so the texts compare.
+  bool is_here(const hrec& record) const {
+    return !here_ || (record.directory.size() + record.tail.size() == here_->size() &&
+                      here_->starts_with(record.directory) && here_->ends_with(record.tail));
+  }
+
   bool has_file(const hrec& record) const {
     return options_.files.empty() || record.is_about_module() ||
            std::ranges::any_of(options_.files,
@@ -166,6 +170,7 @@ class Selector {
   std::string_view types_;
   Arguments users_;
   std::optional<std::time_t> earliest_;
+  MaybeString here_;  ///< With -w, the working directory that records must have.
   std::unordered_map<std::string, std::optional<std::time_t>> by_file_;
   // By `sort_order`. Records come nearly in the order of time, so little is left to sort.
   std::unordered_map<std::string, std::vector<hrec>> groups_;

@@ -19,7 +19,8 @@ constexpr bool is_hex_digit(char c) {
 
 std::string field(std::string_view text) { return as_field(text, "|\n"); }
 
-/// Where the command started, with `~` for the home directory.
+}  // namespace
+
 std::string start_directory() {
   const std::string& start = settings().CurDir;
   const MaybeString home = get_homedir();
@@ -29,6 +30,8 @@ std::string start_directory() {
   if (!below) return start;
   return below->empty() ? "~" : join_path("~", *below);
 }
+
+namespace {
 
 /// Where the `*` of an abbreviation stands in a working directory field.
 std::optional<std::size_t> abbreviation_in(std::string_view directory) {

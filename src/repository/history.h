@@ -59,4 +59,7 @@ struct hrec {
 /// Nothing for a blank line.
 std::optional<hrec> fill_hrec(std::string_view line);
 
+/// Where the command started, as its records name it: with `~` for the home directory.
+std::string start_directory();
+
 }  // namespace zeb

@@ -40,6 +40,10 @@ TEST_F(FreeFormDate, UnderstandsEveryKindOfItem) {
            {"5/17 2330", "2001.05.17.23.30.00"},
            {"May 17 1997 Saturday", "97.05.17.00.00.00"},
            {"5/17 1997 next monday", "97.05.17.00.00.00"},
+           {"May 17 0800 Saturday", "2001.05.17.08.00.00"},
+           {"May 17 2039 Saturday", "2001.05.17.20.39.00"},
+           {"May 17 2 Saturday", "2001.05.17.02.00.00"},
+           {"2 Saturday", "2001.02.10.00.00.00"},
            {"10:00 May 17 1997", "97.05.17.10.00.00"},
            {"17 Sept. 10:00", "2001.09.17.10.00.00"},
            {"29 feb. 2000", "2000.02.29.00.00.00"},
@@ -71,6 +75,10 @@ TEST_F(FreeFormDate, RefusesWhatNamesNoMoment) {
   }
   // Four digits are a year only after a date that lacks one.
   for (const char* text : {"1997 May 17", "May 17 1997 1998"}) {
+    EXPECT_EQ(date_of(text), "none") << text;
+  }
+  // Beside a date, digits before a weekday are read as without it, or refused.
+  for (const char* text : {"May 17 97 Saturday", "2 Saturday May 17 1997", "0800 Saturday 5/17"}) {
     EXPECT_EQ(date_of(text), "none") << text;
   }
   EXPECT_EQ(capture([] { Make_Date("blah"); }),

@@ -33,14 +33,14 @@ class HistoryCommand : public CliTest {
 };
 
 TEST_F(HistoryCommand, LinesUpItsColumns) {
-  EXPECT_EQ(ok("zeb history -a -w -x OTMF"),
+  EXPECT_EQ(ok("zeb history -a -x OTMF"),
             "O 09/09 02:00 +0000 ann lib/*    =proj=  ~/w/lib/*\n"
-            "T 09/09 05:00 +0000 ann proj  [v1:A] {~}\n"
+            "T 09/09 05:00 +0000 ann proj  [v1:A]\n"
             "M 09/09 07:00 +0000 ann 1.11 zoo.c lib/proj == ~/w/proj\n"
             "O 09/09 03:00 +0000 bob [v0] lib/*    =other= /b\n"
             "M 09/09 04:00 +0000 bob 1.10 zoo.c lib/proj == /b/proj\n"
             "F 09/09 09:00 +0000 bob          =other= /b/*\n"
-            "T 09/09 10:00 +0000 bob other [old:D] {/b}\n");
+            "T 09/09 10:00 +0000 bob other [old:D]\n");
 }
 
 TEST_F(HistoryCommand, SelectsAndOrdersRecords) {
@@ -49,7 +49,6 @@ TEST_F(HistoryCommand, SelectsAndOrdersRecords) {
       {"-a -T", "T05 T10"},
       {"-a -c", "M07 A06 M04"},
       {"-a -c -l", "M07 A06"},
-      {"-a -c -l -w", "M04 M07 A06"},
       {"-u bob -e", "O03 M04 U08 F09 T10"},
       {"-a -c é", "A06"},
       {"-a -x MU -f proj/zoo", "M07 M04"},
@@ -64,6 +63,20 @@ TEST_F(HistoryCommand, SelectsAndOrdersRecords) {
   };
   for (const auto& [options, expected] : cases) EXPECT_EQ(summary(options), expected) << options;
   EXPECT_THAT(ok("TZ=XYZ-3 zeb history -a -z LT"), StartsWith("O 09/09 05:00 LT ann"));
+}
+
+TEST_F(HistoryCommand, DashWKeepsOnlyTheRecordsOfTheWorkingDirectory) {
+  ok("mkdir -p $HOME/w/proj $HOME/w/lib/proj");
+  cd(home("w/proj"));
+  EXPECT_EQ(summary("-a -c -w"), "M07 A06");
+  EXPECT_EQ(summary("-a -c -l -w"), "M07 A06");
+  EXPECT_EQ(summary("-a -m proj -w"), "T05 O02");  // a module's records, from anywhere
+  cd(home("w/lib/proj"));
+  EXPECT_EQ(summary("-a -w"), "O02");
+  cd(home(""));
+  EXPECT_EQ(ok("zeb history -a -e -w"), "T 09/09 05:00 +0000 ann proj [v1:A] {~}\n");
+  cd(home("w"));
+  EXPECT_EQ(ok("zeb history -a -e -w"), "No records selected.\n");
 }
 
 TEST_F(HistoryCommand, GoesByTimeWhereClocksDisagreed) {
