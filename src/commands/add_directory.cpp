@@ -18,27 +18,30 @@ std::string log_message(const std::string& path, const Sticky& sticky) {
   return message;
 }
 
-/// Makes the repository directory, unless it is there. False after a message.
-bool provide_repository(const file_context& directory, const std::string& path,
-                        const Sticky& sticky) {
-  if (isdir(path)) return true;
+enum class Provided { none, complete, without_defaults };
+
+/// Makes the repository directory, unless it is there, with its parent's defaults (such as its
+/// watches) for files added later. Messages tell what failed.
+Provided provide_repository(const file_context& directory, const std::string& path,
+                            const Sticky& sticky) {
+  if (isdir(path)) return Provided::complete;
   if (isfile(path)) {
     error("%s is not a directory; %s not added", path.c_str(), directory.fullname.c_str());
-    return false;
+    return Provided::none;
   }
   if (!make_shared_directory(path)) {
     error(errno, "cannot mkdir %s", path.c_str());
-    return false;
+    return Provided::none;
   }
   FileAttributes attributes(path);
   attributes.fileattr_setall(
       directory_defaults, FileAttributes(directory.repository).fileattr_getall(directory_defaults));
-  attributes.fileattr_write();
+  const bool inherited = attributes.fileattr_write();
 
   ChangeList changes;
   changes.addnode("- New directory", {.kind = log_change::Kind::title, .tag = sticky.tag});
   Update_Logfile(path, log_message(path, sticky), changes);
-  return true;
+  return inherited ? Provided::complete : Provided::without_defaults;
 }
 
 }  // namespace
@@ -61,13 +64,15 @@ bool add_directory(const file_context& directory) {
     return isdir(admin_dir);
   }
   const std::string path = join_path(directory.repository, directory.file);
-  if (!provide_repository(directory, path, sticky)) return false;
+  const Provided provided = provide_repository(directory, path, sticky);
+  if (provided == Provided::none) return false;
+  // Once the repository has the directory, so does the working copy.
   Create_Admin({.update_dir = directory.fullname, .repository = path, .sticky = sticky});
 
   parent.restore_cwd();
   directory.entries->Subdir_Register(directory.file);
   zeb_output(log_message(path, sticky));
-  return true;
+  return provided == Provided::complete;
 }
 
 }  // namespace zeb

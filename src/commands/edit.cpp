@@ -70,7 +70,7 @@ int deliver_notifications(int errors, const FinishedDirectory& directory) {
     }
   }
   // The repository knows before the working copy forgets.
-  directory.attributes.fileattr_write();
+  if (!directory.attributes.fileattr_write()) return errors + 1;
   if (!unlink_file(notify_file)) error(errno, "cannot remove %s", notify_file);
   return errors;
 }

@@ -18,30 +18,53 @@ namespace {
 
 constexpr const char* modules_file = "modules";
 
-/// The new contents of `name`, under a number that no other process is using.
-Replacement make_tempfile(const std::string& name, Mode mode, mode_t permissions) {
+/// The new contents of `name`, under a number that no other process is using. Nothing, after a
+/// message, if it cannot be created.
+std::optional<Replacement> make_tempfile(const std::string& name, Mode mode, mode_t permissions) {
   for (long number = ::getpid();; ++number) {
     Replacement file(name, format(".#%ld", number),
                      {.mode = mode, .permissions = permissions, .exclusive = true});
     if (file) return file;
-    if (errno != EEXIST) fatal(errno, "cannot create temporary file %s", file.sibling().c_str());
+    if (errno != EEXIST) {
+      error(errno, "cannot create temporary file %s", file.sibling().c_str());
+      return std::nullopt;
+    }
   }
 }
 
+struct HeadText {
+  std::string text;
+  Mode mode;
+};
+
+/// Nothing if the file is damaged. The damage has been told, and the rebuild goes on without the
+/// file, since it must not stop a commit that has begun to check in.
+std::optional<HeadText> head_text(const std::string& path) {
+  try {
+    const RcsFile rcs = RCS_parsercsfile(path);
+    MaybeString text = rcs ? RCS_checkout(*rcs, {}) : std::nullopt;
+    if (text) return HeadText{.text = std::move(*text), .mode = working_file_mode(*rcs)};
+  } catch (const FatalError&) {
+  }
+  return std::nullopt;
+}
+
 /// The head of `name`'s RCS file, complete and ready to take the place of the plain copy.
+/// Nothing if there is no RCS file, and after a message if it cannot be checked out.
 std::optional<Replacement> checkout_file(const std::string& name) {
   const std::string path = name + rcs_suffix;
   const auto status = file_status(path);
   if (!status) return std::nullopt;
-  const RcsFile rcs = RCS_parsercsfile(path);
-  const MaybeString text = rcs ? RCS_checkout(*rcs, {}) : std::nullopt;
-  if (!text) {
+  const std::optional<HeadText> head = head_text(path);
+  if (!head) {
     error("failed to check out %s file", name.c_str());
     return std::nullopt;
   }
-  Replacement file = make_tempfile(name, working_file_mode(*rcs), 0444 | (status->st_mode & 0111));
-  file.write(*text);
-  if (file.finish()) return file;
+  std::optional<Replacement> file =
+      make_tempfile(name, head->mode, 0444 | (status->st_mode & 0111));
+  if (!file) return std::nullopt;
+  file->write(head->text);
+  if (file->finish()) return file;
   error(errno, "failed to check out %s file", name.c_str());
   return std::nullopt;
 }
@@ -50,9 +73,12 @@ std::optional<Replacement> checkout_file(const std::string& name) {
 /// filters.
 void rename_rcsfile(Replacement& checked_out, const std::string& name) {
   if (const auto status = file_status(name)) {
-    Replacement backup = make_tempfile(".#" + name, Mode::binary, status->st_mode & 0777);
-    backup.write(read_optional_file(name).value_or(""));
-    std::ignore = backup.try_commit();
+    std::optional<Replacement> backup =
+        make_tempfile(".#" + name, Mode::binary, status->st_mode & 0777);
+    if (backup) {
+      backup->write(read_optional_file(name).value_or(""));
+      std::ignore = backup->try_commit();
+    }
   }
   if (!checked_out.try_commit()) error(errno, "failed to check out %s file", name.c_str());
 }
@@ -64,8 +90,11 @@ bool rebuild(const std::string& name) {
 }
 
 void rebuild_modules() {
+  if (!file_status(concat(modules_file, rcs_suffix))) {
+    return error("'zeb checkout' is less functional without a %s file", modules_file);
+  }
   std::optional<Replacement> file = checkout_file(modules_file);
-  if (!file) return error("'zeb checkout' is less functional without a %s file", modules_file);
+  if (!file) return;
   // Loading it tells of faulty lines now, while their author is watching.
   mydbm::mydbm_open(file->sibling());
   rename_rcsfile(*file, modules_file);

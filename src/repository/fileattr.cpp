@@ -71,26 +71,24 @@ void FileAttributes::fileattr_newfile(std::string_view file) {
   if (!fileattr_getall(file) && defaults_) fileattr_setall(file, defaults_);
 }
 
-void FileAttributes::fileattr_write() {
-  if (unwritten_.empty() || settings().noexec) return;
+bool FileAttributes::fileattr_write() {
+  if (unwritten_.empty() || settings().noexec) return true;
+  unwritten_.clear();
   if (state_ == State::unreadable) {
     // What we could not read is other people's, and would be lost.
-    return error("cannot write %s", join_path(repository_, attribute_file).c_str());
+    error("cannot write %s", join_path(repository_, attribute_file).c_str());
+    return false;
   }
-  if (files_.empty() && !defaults_ && other_lines_.empty()) {
-    remove_file();
-  } else if (!replace_file()) {
-    return;
-  }
-  unwritten_.clear();
+  if (files_.empty() && !defaults_ && other_lines_.empty()) return remove_file();
+  return replace_file();
 }
 
-void FileAttributes::write_among_readers() const {
-  if (unwritten_.empty()) return;
+bool FileAttributes::write_among_readers() const {
+  if (unwritten_.empty()) return true;
   const DirectoryLock lock = lock_among_readers(repository_);
   FileAttributes present(repository_);
   for (const auto& [file, change] : unwritten_) present.change_all(file, change);
-  present.fileattr_write();
+  return present.fileattr_write();
 }
 
 void FileAttributes::change_all(std::string_view file, Change change) {
@@ -162,14 +160,18 @@ bool FileAttributes::replace_file() const {
   return false;
 }
 
-void FileAttributes::remove_file() const {
+bool FileAttributes::remove_file() const {
   const std::string directory = join_path(repository_, admin_dir);
   const std::string path = join_path(repository_, attribute_file);
-  if (!unlink_file(path) && errno != ENOENT) error(errno, "cannot remove %s", path.c_str());
+  if (!unlink_file(path) && errno != ENOENT) {
+    error(errno, "cannot remove %s", path.c_str());
+    return false;
+  }
   if (!remove_empty_directory(directory) && errno != ENOENT && errno != ENOTEMPTY &&
       errno != EEXIST) {
     error(errno, "cannot remove %s", directory.c_str());
   }
+  return true;
 }
 
 MaybeString fileattr_modify(const MaybeString& list, std::string_view name,

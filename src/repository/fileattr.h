@@ -38,11 +38,13 @@ class FileAttributes {
   /// Gives a file that has just been added the directory's defaults.
   void fileattr_newfile(std::string_view file);
 
-  /// Replaces the file in one step, if anything has changed and -n is not in force.
-  void fileattr_write();
+  /// Replaces the file in one step, if anything has changed and -n is not in force. False, after
+  /// a message, if the changes could not be stored: the file keeps what it held, and they are
+  /// not tried again.
+  [[nodiscard]] bool fileattr_write();
   /// The same under a read lock, where others may have replaced the file since it was read:
   /// the changes are made again to what it holds now.
-  void write_among_readers() const;
+  [[nodiscard]] bool write_among_readers() const;
 
  private:
   enum class State { unread, read, unreadable };
@@ -52,7 +54,7 @@ class FileAttributes {
   void add_line(std::string_view line);
   std::string contents() const;
   bool replace_file() const;
-  void remove_file() const;
+  bool remove_file() const;
 
   std::string repository_;
   State state_ = State::unread;

@@ -9,13 +9,11 @@ namespace zeb {
 
 std::optional<mydbm> mydbm::mydbm_open(const std::string& path) {
   File file = File::open(path, Mode::binary);
-  if (!file) return std::nullopt;
+  // A store that lacks what could not be read would lose it when saved.
+  const MaybeString contents = file ? file.read_all() : std::nullopt;
+  if (!contents) return std::nullopt;
   mydbm store(path);
-  if (const MaybeString contents = file.read_all()) {
-    store.mydbm_load_file(*contents);
-  } else {
-    error(errno, "cannot read file in mydbm_load_file");
-  }
+  store.mydbm_load_file(*contents);
   return store;
 }
 

@@ -14,7 +14,7 @@ class mydbm {
   /// An empty store, to be saved as `path`.
   explicit mydbm(std::string path) : path_(std::move(path)) {}
 
-  /// Nothing, with `errno` set, if the file cannot be opened. Faulty lines are reported.
+  /// Nothing, with `errno` set, if the file cannot be opened or read. Faulty lines are reported.
   static std::optional<mydbm> mydbm_open(const std::string& path);
 
   const std::string* mydbm_fetch(std::string_view key) const { return entries_.findnode(key); }

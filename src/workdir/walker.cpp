@@ -175,12 +175,9 @@ class Walk {
 
     // Once the lock is gone, writing what was read under it could undo another process's change.
     FileAttributes attributes = std::exchange(frame.attributes, FileAttributes(frame.repository));
-    if (options_.lock == WalkLock::read) {
-      attributes.write_among_readers();
-    } else {
-      attributes.fileattr_write();
-    }
-    return errors;
+    const bool stored = options_.lock == WalkLock::read ? attributes.write_among_readers()
+                                                        : attributes.fileattr_write();
+    return errors + (stored ? 0 : 1);
   }
 
   int do_file_proc(walk_frame& frame, const std::string& name) const {
@@ -206,8 +203,7 @@ class Walk {
                                                    .entries = frame.entries(),
                                                    .attributes = frame.attributes});
     }
-    frame.attributes.fileattr_write();
-    return errors;
+    return errors + (frame.attributes.fileattr_write() ? 0 : 1);
   }
 
   int visit_subdirectories(walk_frame& parent, const Arguments& names) const {

@@ -98,6 +98,31 @@ TEST_F(Editing, AFailedCopyIsNeverBroughtBack) {
   EXPECT_TRUE(read("a") == mine);
 }
 
+TEST_F(Editing, AChangeOfWatchesThatCannotBeStoredFailsAndLosesNothing) {
+  // A line kept for a later version makes the file too big to replace, as a full disk would.
+  const std::string stored =
+      concat("Fa\t_watched=;_watchers=", me, ">edit\nX", std::string(3000, 'x'), "\n");
+  write(repo("proj/ZEB/fileattr"), stored);
+  for (const std::string_view change :
+       {"watch on b", "watch off a", "watch add -a commit a", "watch remove a", "edit a"}) {
+    std::string_view rest = change;
+    EXPECT_EQ(fails(concat("trap '' XFSZ; ulimit -f 1; zeb ", change)),
+              concat("zeb ", take_until(rest, " "),
+                     ": cannot write $ZEBROOT/proj/ZEB/fileattr: File too large\n"));
+    EXPECT_EQ(attributes(), stored) << change;
+  }
+  EXPECT_EQ(ok("ls -A $ZEBROOT/proj/ZEB | xargs"), "fileattr\n");
+  // The edit is told to the repository by the next command that can.
+  ok("zeb edit b");
+  EXPECT_THAT(ok("zeb editors"), HasSubstr("a\t" + me));
+
+  // A new directory is added all the same, but without the watches it should have inherited.
+  write(repo("proj/ZEB/fileattr"), concat("D\t_watchers=", std::string(3000, 'x'), ">edit\n"));
+  EXPECT_EQ(fails("mkdir new && trap '' XFSZ; ulimit -f 1; zeb -Q add new"),
+            "zeb add: cannot write $ZEBROOT/proj/new/ZEB/fileattr: File too large\n");
+  EXPECT_TRUE(exists("new/ZEB/Entries"));
+}
+
 TEST_F(Editing, ManyFilesAreSavedTogether) {
   ok("for i in $(seq 20); do echo $i >f$i; done; zeb -Q add f* && zeb edit && rm f20");
   ok("zeb unedit", "y\n");

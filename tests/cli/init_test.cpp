@@ -1,3 +1,4 @@
+#include "base/strings.h"
 #include "support/cli.h"
 
 namespace zeb {
@@ -70,9 +71,45 @@ TEST_F(Init, ACommitOfAdministrativeFilesPutsThemInForce) {
 TEST_F(Init, ADamagedRcsFileLeavesItsPlainCopy) {
   ok("zeb init");
   const std::string before = read(repo("ZEBROOT/notify"));
-  write(repo("ZEBROOT/notify,v"), "not RCS;\n");
-  EXPECT_THAT(run("zeb init").err, EndsWith("zeb init: failed to check out notify file\n"));
-  EXPECT_EQ(read(repo("ZEBROOT/notify")), before);
+  const std::string rebuilt = read(repo("ZEBROOT/taginfo"));
+  for (const char* damage : {"echo 'not RCS;' >notify,v", "truncate -s 30 notify,v"}) {
+    ok(concat("cd $ZEBROOT/ZEBROOT && chmod u+w notify,v && ", damage, " && rm taginfo"));
+    const Outcome outcome = run("zeb init");
+    EXPECT_EQ(outcome.status, 0) << damage;
+    EXPECT_THAT(outcome.err, EndsWith("zeb init: failed to check out notify file\n")) << damage;
+    EXPECT_EQ(read(repo("ZEBROOT/notify")), before);
+    EXPECT_EQ(read(repo("ZEBROOT/taginfo")), rebuilt);
+  }
+}
+
+TEST_F(Init, ADamagedAdministrativeFileStopsNoCommit) {
+  start_project({{"a", "one\n"}});
+  cd("..");
+  ok("zeb -Q checkout ZEBROOT && cd $ZEBROOT/ZEBROOT && chmod u+w verifymsg,v && "
+     "truncate -s 30 verifymsg,v");
+  const std::string verifymsg = read(repo("ZEBROOT/verifymsg"));
+  append("ZEBROOT/rcsinfo", "# new\n");
+  append("ZEBROOT/commitinfo", "# new\n");
+  append("proj/a", "two\n");
+  const Outcome outcome = run("zeb -Q commit -m m ZEBROOT/rcsinfo ZEBROOT/commitinfo proj/a");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_THAT(outcome.err, EndsWith("zeb commit: failed to check out verifymsg file\n"));
+  EXPECT_EQ(read(repo("ZEBROOT/verifymsg")), verifymsg);
+  EXPECT_EQ(read(repo("ZEBROOT/commitinfo")), read("ZEBROOT/commitinfo"));
+  EXPECT_EQ(ok("zeb -Q update -p -r 1.2 proj/a"), "one\ntwo\n");
+}
+
+TEST_F(Init, AFullDiskLeavesTheModulesAsTheyWereAndSaysSo) {
+  const std::string modules = "#" + std::string(20'000, 'x') + "\n";
+  write(repo("ZEBROOT/modules"), modules);
+  check_out_admin_files();
+  append("rcsinfo", "# new\n");
+  const Outcome outcome = run("trap '' XFSZ; ulimit -f 8; zeb -Q commit -m m");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "zeb commit: failed to check out modules file: File too large\n");
+  EXPECT_EQ(read(repo("ZEBROOT/modules")), modules);
+  EXPECT_EQ(read(repo("ZEBROOT/rcsinfo")), read("rcsinfo"));
+  EXPECT_EQ(ok("ls -A $ZEBROOT/ZEBROOT | sed -n '/^.#[0-9]/p'"), "");
 }
 
 }  // namespace

@@ -150,6 +150,15 @@ TEST_F(Tag, RemembersAValidTagByReplacingTheWholeList) {
   EXPECT_EQ(read(home("seen")), "T y\n");
 }
 
+TEST_F(Tag, AListThatCannotBeReadIsNeverTakenForAnEmptyOne) {
+  ok("zeb -Q tag T && mkdir $ZEBROOT/ZEBROOT/val-tags");
+  EXPECT_EQ(fails("zeb -Q update -r T"),
+            "zeb [update aborted]: cannot read $ZEBROOT/ZEBROOT/val-tags: Is a directory\n");
+  ok("cd $ZEBROOT/ZEBROOT && chmod u+w modules && rm modules && mkdir modules");
+  EXPECT_EQ(fails("zeb checkout -c"), "zeb [checkout aborted]: failed to open the modules file\n");
+  EXPECT_EQ(run("zeb -Q rtag U proj"), Outcome{});
+}
+
 TEST_F(Tag, AsksTheFiltersFirst) {
   set_taginfo("echo \"$@\"; test $1 != bad");
   EXPECT_EQ(ok("zeb -Q tag T"), "T add $ZEBROOT/proj a 1.2\nT add $ZEBROOT/proj/sub b 1.1.1.1\n");

@@ -36,24 +36,24 @@ TEST_F(FileAttributesTest, ARewriteKeepsWhatItDoesNotUnderstand) {
   EXPECT_EQ(attributes.fileattr_get("A", "on"), nullopt);
   attributes.fileattr_newfile("a");
   attributes.fileattr_newfile("b");
-  attributes.fileattr_write();
+  EXPECT_TRUE(attributes.fileattr_write());
   EXPECT_EQ(read(path()), "Fa\tone=1;on=2\nFb\td=new\nD\td=new\nFno tab\nXfuture\n");
 }
 
 TEST_F(FileAttributesTest, TheFileIsSharedReplacedInOneStepAndGoneWhenEmpty) {
   attributes.fileattr_set("a", "x", "1");
-  attributes.fileattr_write();
+  EXPECT_TRUE(attributes.fileattr_write());
   EXPECT_EQ(permissions(repo("ZEB")), 0775);
   EXPECT_EQ(permissions(path()), 0664);
 
   File reader = File::open(path(), Mode::binary);
   attributes.fileattr_set("a", "x", "2");
-  attributes.fileattr_write();
+  EXPECT_TRUE(attributes.fileattr_write());
   EXPECT_EQ(reader.read_all(), "Fa\tx=1\n");
   EXPECT_EQ(read(path()), "Fa\tx=2\n");
 
   attributes.fileattr_set("a", "x", nullopt);
-  attributes.fileattr_write();
+  EXPECT_TRUE(attributes.fileattr_write());
   EXPECT_FALSE(exists(repo("ZEB")));
 }
 
@@ -61,10 +61,10 @@ TEST_F(FileAttributesTest, NothingIsWrittenWithoutAChangeOrUnderDashN) {
   const std::string untidy = "Fa\tx=1\nFa\tx=2\n";
   write(path(), untidy);
   attributes.fileattr_set("b", "x", nullopt);
-  attributes.fileattr_write();
+  EXPECT_TRUE(attributes.fileattr_write());
   settings().noexec = true;
   attributes.fileattr_setall("a", nullopt);
-  attributes.fileattr_write();
+  EXPECT_TRUE(attributes.fileattr_write());
   EXPECT_EQ(read(path()), untidy);
 }
 
@@ -72,7 +72,7 @@ TEST_F(FileAttributesTest, AFileThatCannotBeReadIsNotOverwritten) {
   make_directories(path());
   const Outcome outcome = capture([&] {
     attributes.fileattr_set("a", "x", "1");
-    attributes.fileattr_write();
+    EXPECT_FALSE(attributes.fileattr_write());
   });
   EXPECT_EQ(outcome, (Outcome{.err = "zeb: cannot read $ZEBROOT/ZEB/fileattr: Is a directory\n"
                                      "zeb: cannot write $ZEBROOT/ZEB/fileattr\n"}));
@@ -80,7 +80,7 @@ TEST_F(FileAttributesTest, AFileThatCannotBeReadIsNotOverwritten) {
 
 TEST_F(FileAttributesTest, ANameWithATabCannotPassForAnotherFile) {
   const Outcome outcome = capture([&] { attributes.fileattr_set("a\tb", "x", "1"); });
-  attributes.fileattr_write();
+  EXPECT_TRUE(attributes.fileattr_write());
   EXPECT_THAT(outcome.err, HasSubstr("holds a tab"));
   EXPECT_FALSE(exists(path()));
 }

@@ -27,7 +27,8 @@ void fuzz_file_attributes(std::string_view input) {
     editor_set(attributes, name, "ann", "now+host+/work");
     set_watched(attributes, name, !is_watched(attributes, name));
   }
-  attributes.fileattr_write();
+  [[maybe_unused]] const bool stored = attributes.fileattr_write();
+  assert(stored);
 
   FileAttributes written(repository);
   for (const std::string& name : names) {
