@@ -82,6 +82,12 @@ TEST_F(Reader, NamesTheDamage) {
     EXPECT_EQ(outcome.status, 1) << to;
     EXPECT_THAT(outcome.err, testing::AllOf(HasSubstr(message), HasSubstr("f,v")));
   }
+  // Only a rewrite or a log reads every delta text.
+  const std::string twice =
+      sample_with("\n\n\n1.1.1.1\nlog", "\n\n\n1.1\nlog\n@@\ntext\n@@\n\n\n1.1.1.1\nlog");
+  EXPECT_THAT(capture([&] { RCS_rewrite(*load(twice)); }).err,
+              HasSubstr("invalid rcs file f,v: the text of revision 1.1 is given twice"));
+  EXPECT_EQ(read("f,v"), twice);
 }
 
 TEST_F(Reader, KeepsWhatASoundFileMayHold) {
