@@ -5,6 +5,7 @@
 #include "client/client.h"
 #include "commands/commands.h"
 #include "rcs/lookup.h"
+#include "rcs/rcsnode.h"
 #include "repository/root.h"
 #include "workdir/classify.h"
 
@@ -100,6 +101,9 @@ void print_tags(rcsnode& rcs) {
 }
 
 int status_fileproc(const file_context& file, const StatusOptions& options) {
+  // The report names the head as the repository's revision: the whole structure of the file is
+  // checked first, as by any command that reads a revision.
+  if (file.rcs) RCS_reparsercsfile(*file.rcs);
   const auto [state, version] = Classify_File(file, {});
   zeb_output("===================================================================\n");
   if (version.file_stamp) {

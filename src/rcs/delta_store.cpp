@@ -1,5 +1,7 @@
 #include "rcs/delta_store.h"
 
+#include <unordered_set>
+
 #include "base/messages.h"
 
 namespace zeb {
@@ -53,9 +55,15 @@ const deltatext& RCS_getdeltatext(rcsnode& rcs, const rcsvers& revision) {
 
 void check_delta_texts(rcsnode& rcs) {
   if (!rcs.store) return;
+  std::unordered_set<std::string_view> seen;
   for (const deltatext& delta : rcs.store->all()) {
     if (!rcs.versions.contains(delta.version) && !rcs.outdated.contains(delta.version)) {
       fatal("mismatch in rcs file %s between deltas and deltatexts", rcs.path.c_str());
+    }
+    // Only the first is ever read, and a rewrite would put it in the place of the other.
+    if (!seen.insert(delta.version).second) {
+      fatal("invalid rcs file %s: the text of revision %s is given twice", rcs.path.c_str(),
+            std::string(delta.version).c_str());
     }
     if (!delta.text) {
       fatal("%s, delta %s: unexpected EOF", rcs.path.c_str(), std::string(delta.version).c_str());

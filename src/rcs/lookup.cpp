@@ -14,16 +14,13 @@ namespace {
 constexpr std::string_view vendor_branch = "1.1.1";
 
 /// Calls `visit` with both halves of each `left:right` in a list of symbols or locks, until it
-/// returns true. An entry that lacks the colon or the name means nothing.
+/// returns true.
 template <typename Visit>
 void scan_pairs(std::string_view text, Visit visit) {
-  while (!text.empty()) {
-    take_while(text, is_rcs_space);
-    const std::string_view entry = take_while(text, [](char c) { return !is_rcs_space(c); });
-    const auto colon = entry.find(':');
-    if (colon == std::string_view::npos || colon == 0) continue;
-    if (visit(entry.substr(0, colon), entry.substr(colon + 1))) return;
-  }
+  for_each_entry(text, [&](std::string_view entry) {
+    const auto pair = split_entry(entry);
+    return pair && visit(pair->first, pair->second);
+  });
 }
 
 const rcsvers* follow(rcsnode& rcs, const MaybeString& link) {

@@ -5,6 +5,7 @@
 
 #include "base/dates.h"
 #include "base/messages.h"
+#include "base/revnum.h"
 #include "platform/paths.h"
 #include "rcs/delta_store.h"
 #include "rcs/edit_script.h"
@@ -151,8 +152,11 @@ class HeaderReader {
         read_newphrases(revision);
       }
     }
+    // To keep only one of them would lose the other at the next rewrite.
     std::string number = revision.version;
-    rcs_.versions.addnode(std::move(number), std::move(revision));
+    if (!rcs_.versions.addnode(number, std::move(revision))) {
+      fatal("invalid rcs file %s: revision %s is given twice", in_.name(), number.c_str());
+    }
   }
 
   std::string required(const char* key) {
@@ -209,6 +213,41 @@ void for_each_link(const rcsnode& rcs, const rcsvers& revision, Visit visit) {
   };
   if (revision.next) follow(*revision.next);
   std::ranges::for_each(revision.branches, follow);
+}
+
+/// Whether both lie on the trunk, whose first field may differ, or on the same branch.
+bool on_one_line(std::string_view a, std::string_view b) {
+  return is_trunk_revision(a) ? is_trunk_revision(b) : truncate_revnum(a) == truncate_revnum(b);
+}
+
+/// Makes sure that each number fits where it stands: a revision's own has an odd count of dots, a
+/// branch bears the number of the revision that it starts from and two fields more, and a next
+/// link stays on its branch, or on the trunk. Lookups go by the numbers, and would miss the rest.
+void check_numbers(const rcsnode& rcs) {
+  const char* path = rcs.path.c_str();
+  for (const auto& [number, revision] : rcs.versions) {
+    if (!RCS_valid_rev(number) || is_branch_number(number)) {
+      fatal("invalid rcs file %s: %s is no revision number", path, number.c_str());
+    }
+    for (const std::string& first : revision.branches) {
+      if (lies_within(first, number) && numdots(first) == numdots(number) + 2) continue;
+      fatal("invalid rcs file %s: %s cannot start a branch of revision %s", path, first.c_str(),
+            number.c_str());
+    }
+    if (revision.next && !on_one_line(number, *revision.next)) {
+      fatal("invalid rcs file %s: revision %s leads to %s, which is on another branch", path,
+            number.c_str(), revision.next->c_str());
+    }
+  }
+}
+
+/// An entry that is no pair means nothing to a lookup, and the next rewrite would drop it.
+void check_entries(const rcsnode& rcs, std::string_view text, const char* list) {
+  for_each_entry(text, [&](std::string_view entry) {
+    if (split_entry(entry)) return false;
+    fatal("invalid rcs file %s: the entry `%s' of its %s lacks a name or a colon", rcs.path.c_str(),
+          std::string(entry).c_str(), list);
+  });
 }
 
 /// Makes sure that every walk along the links ends and meets no revision twice, and that the head
@@ -313,8 +352,11 @@ RcsFile RCS_parsercsfile(const std::string& path) {
 void RCS_reparsercsfile(rcsnode& rcs) {
   if (!rcs.head_only) return;
   HeaderReader(rcs).read();
+  check_numbers(rcs);
   check_links(rcs);
   check_dates(rcs);
+  check_entries(rcs, rcs.symbols_data, "symbols");
+  check_entries(rcs, rcs.locks_data, "locks");
   rcs.head_only = false;
 }
 

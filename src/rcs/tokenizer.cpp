@@ -33,6 +33,12 @@ std::string flatten(std::string_view raw) {
 
 }  // namespace
 
+std::optional<std::pair<std::string_view, std::string_view>> split_entry(std::string_view entry) {
+  const auto colon = entry.find(':');
+  if (colon == npos || colon == 0) return std::nullopt;
+  return std::pair(entry.substr(0, colon), entry.substr(colon + 1));
+}
+
 Bytes RcsValue::bytes() const {
   if (raw.find('@') == npos) return Bytes(raw);
   if (!is_string) return Bytes(flatten(raw));

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "base/strings.h"
 #include "rcs/bytes.h"
 #include "rcs/image.h"
 
@@ -31,6 +33,20 @@ struct RcsValue {
   /// Also with each run of white space made one blank, unless it is one at-string.
   std::string polished() const;
 };
+
+/// Calls `visit` with each entry of the symbols or the locks, in order, until it returns true.
+template <typename Visit>
+void for_each_entry(std::string_view text, Visit visit) {
+  while (!text.empty()) {
+    take_while(text, is_rcs_space);
+    const std::string_view entry = take_while(text, [](char c) { return !is_rcs_space(c); });
+    if (!entry.empty() && visit(entry)) return;
+  }
+}
+
+/// Such an entry, `name:number` or `user:number`, split at its first colon. Null if it has no
+/// colon or nothing before it, which only a damaged file holds.
+std::optional<std::pair<std::string_view, std::string_view>> split_entry(std::string_view entry);
 
 struct Phrase {
   std::string_view key = {};

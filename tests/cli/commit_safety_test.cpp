@@ -13,6 +13,39 @@ TEST_F(CommitSafety, EditsAndCommitsWithoutAPauseLoseNothing) {
   EXPECT_EQ(ok("zeb log a | grep ^date: | cut -d';' -f1 | uniq | wc -l"), "4\n");
 }
 
+TEST_F(CommitSafety, ADamagedRcsFileIsReportedByEveryCommandAndRewrittenByNone) {
+  start_project({{"a", "one\n"}});
+  ok("echo two >>a && zeb -Q commit -m two && chmod u+w $ZEBROOT/proj/a,v");
+  const std::string sound = read(repo("proj/a,v"));
+  const std::size_t newest_at = sound.find("\n1.2\n");
+  const std::string newest = sound.substr(newest_at, sound.find("\n1.1\n") - newest_at);
+  const std::string head_written_first =
+      replace_all(replace_all(sound, newest, ""), "\n\n\ndesc", newest + "\n\n\ndesc");
+  const struct {
+    std::string bytes;
+    const char* damage;
+  } cases[] = {
+      {replace_all(head_written_first, "head\t1.2;", "head\t1.1;"),
+       "some revisions cannot be reached from the head"},
+      {replace_all(sound, "\n\n\ndesc", newest + "\n\n\ndesc"), "revision 1.2 is given twice"},
+      {replace_all(sound, "start:1.1.1.1", "start"), "the entry `start' of its symbols lacks"},
+      {replace_all(sound, "1.1.1.1", "1.1.1"), "1.1.1 cannot start a branch of revision 1.1"},
+  };
+  for (const auto& [bytes, damage] : cases) {
+    write(repo("proj/a,v"), bytes);
+    for (const char* command :
+         {"zeb status a", "zeb tag T a", "zeb admin -l a", "zeb rtag T proj",
+          "echo three >>a && zeb commit -m three a", "cd .. && zeb checkout -p -r start proj/a"}) {
+      const Outcome outcome = run(command);
+      EXPECT_EQ(outcome.status, 1) << command;
+      EXPECT_THAT(outcome.err,
+                  HasSubstr("invalid rcs file $ZEBROOT/proj/a,v: " + std::string(damage)))
+          << command;
+      EXPECT_EQ(read(repo("proj/a,v")), bytes) << command;
+    }
+  }
+}
+
 TEST_F(CommitSafety, EachCommandWritesAnRcsFileOnce) {
   if (const auto reason = why_untraceable()) GTEST_SKIP() << *reason;
   start_project({{"a", "0\n"}, {"b", "0\n"}, {"c", "0\n"}});

@@ -64,12 +64,52 @@ TEST_F(Reader, NamesTheDamage) {
       {"head\t1.3;", "head\t1.2.2;", "its head 1.2.2 is no revision of it"},
       {"99.02.03.04.05.06", "99.13.45.04.05.06",
        "date 99.13.45.04.05.06 of revision 1.2 is no date"},
+      {"\n1.1.1.1\ndate", "\n1.2\ndate", "revision 1.2 is given twice"},
+      {"\n1.1.1.1\ndate", "\n1.1.1\ndate", "1.1.1 is no revision number"},
+      {"branches\n\t1.1.1.1;", "branches\n\t1.3.2.1;",
+       "1.3.2.1 cannot start a branch of revision 1.1"},
+      {"branches\n\t1.1.1.1;", "branches\n\t1.1.1;", "1.1.1 cannot start a branch of revision"},
+      {"branches\n\t1.1.1.1;\nnext\t;", "branches;\nnext\t1.1.1.1;",
+       "revision 1.1 leads to 1.1.1.1, which is on another branch"},
+      {"next\t1.2.2.2;", "next\t1.3.2.2;", "revision 1.2.2.1 leads to 1.3.2.2, which is on"},
+      {"REL:1.2", "REL2", "the entry `REL2' of its symbols lacks a name or a colon"},
+      {"REL:1.2", ":1.2", "the entry `:1.2' of its symbols lacks"},
+      {"locks;", "locks bob;", "the entry `bob' of its locks lacks"},
   };
   for (const auto& [from, to, message] : cases) {
     const Outcome outcome =
         capture([&, bytes = sample_with(from, to)] { text(*load(bytes), "1.1"); });
     EXPECT_EQ(outcome.status, 1) << to;
     EXPECT_THAT(outcome.err, testing::AllOf(HasSubstr(message), HasSubstr("f,v")));
+  }
+  // Only a rewrite or a log reads every delta text.
+  const std::string twice =
+      sample_with("\n\n\n1.1.1.1\nlog", "\n\n\n1.1\nlog\n@@\ntext\n@@\n\n\n1.1.1.1\nlog");
+  EXPECT_THAT(capture([&] { RCS_rewrite(*load(twice)); }).err,
+              HasSubstr("invalid rcs file f,v: the text of revision 1.1 is given twice"));
+  EXPECT_EQ(read("f,v"), twice);
+}
+
+TEST_F(Reader, KeepsWhatASoundFileMayHold) {
+  const struct {
+    const char *from, *to, *kept;
+  } cases[] = {
+      {"symbols\n\tEMPTY:1.2.0.4\n\tBR:1.2.0.2\n\tREL:1.2\n\tVENDOR:1.1.1;", "symbols;",
+       "symbols\n\tNEW:1.3;"},
+      {"REL:1.2", "REL:1.9", "\tREL:1.9\n"},
+      {"locks; strict;", "locks bob:1.2 ann:1.2.2.2;", "locks\n\tbob:1.2\n\tann:1.2.2.2;\n"},
+      {"1.2.2.1", "1.2.2.3", "branches\n\t1.2.2.3;"},
+      {"1.3", "2.1", "\n2.1\ndate"},
+  };
+  for (const auto& [from, to, kept] : cases) {
+    const RcsFile rcs = load(replace_all(sample, from, to));
+    const Outcome outcome = capture([&] {
+      RCS_getlocks(*rcs);
+      EXPECT_TRUE(RCS_settag(*rcs, "NEW", RCS_head(*rcs)));
+      RCS_rewrite(*rcs);
+    });
+    EXPECT_EQ(outcome, Outcome{}) << to;
+    EXPECT_THAT(read("f,v"), HasSubstr(kept));
   }
 }
 
@@ -124,7 +164,7 @@ TEST_F(Lookup, SelectsByNumberTagBranchAndDate) {
 }
 
 TEST_F(Lookup, AnswersQuestionsAboutBranches) {
-  const RcsFile rcs = load(sample_with("REL:1.2", "REL:1.2 nocolon"));
+  const RcsFile rcs = load();
   EXPECT_EQ(RCS_whatbranch(*rcs, "EMPTY"), "1.2.4");
   EXPECT_FALSE(RCS_nodeisbranch(*rcs, "REL"));
   EXPECT_EQ(RCS_branch_head(*rcs, "1.2.2.1"), "1.2.2.2");
@@ -132,7 +172,6 @@ TEST_F(Lookup, AnswersQuestionsAboutBranches) {
   EXPECT_EQ(RCS_getbranchpoint(*rcs, "1.2.2.2"), "1.2.2.1");
   EXPECT_EQ(RCS_magicrev(*rcs, "1.2"), "1.2.0.6");
   EXPECT_EQ(RCS_tag2rev(*rcs, "1.2.4"), "1.2.0.4");
-  EXPECT_FALSE(RCS_exist_tag(*rcs, "nocolon"));
   EXPECT_EQ(date_from_time_t(*RCS_getrevtime(*rcs, "1.1", 1)), "97.01.02.03.04.04");
   EXPECT_EQ(capture([&] { RCS_tag2rev(*rcs, "1.2.8"); }).err,
             "zeb: revision `1.2.8' does not exist\n");
