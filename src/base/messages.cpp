@@ -11,6 +11,9 @@ namespace {
 
 enum class Severity { warning, fatal };
 
+/// The number of `CaughtFatal` stretches that are open.
+int caught_fatal_depth = 0;
+
 std::string message_line(std::string_view speaker, std::string_view text, int errnum) {
   if (errnum == 0) return concat(speaker, ": ", text, "\n");
   return concat(speaker, ": ", text, ": ", std::strerror(errnum), "\n");
@@ -20,7 +23,7 @@ std::string speaker(Severity severity) {
   const std::string& program = settings().program_name;
   const std::string& command = settings().command_name;
   if (command.empty()) return program;
-  if (severity == Severity::warning) return concat(program, " ", command);
+  if (severity == Severity::warning || caught_fatal_depth > 0) return concat(program, " ", command);
   return concat(program, " [", command, " aborted]");
 }
 
@@ -62,6 +65,10 @@ void fatal(int errnum, const char* pattern, ...) {
   va_end(arguments);
   error_exit();
 }
+
+CaughtFatal::CaughtFatal() { ++caught_fatal_depth; }
+
+CaughtFatal::~CaughtFatal() { --caught_fatal_depth; }
 
 void say_where(const std::string& update_dir) {
   error("in directory %s:", update_dir.empty() ? "." : update_dir.c_str());

@@ -19,9 +19,20 @@ struct FatalError {};
 [[gnu::format(printf, 1, 2)]] void error(const char* pattern, ...);
 [[gnu::format(printf, 2, 3)]] void error(int errnum, const char* pattern, ...);
 
-/// Prints "zeb [update aborted]: text" and throws `FatalError`.
+/// Prints "zeb [update aborted]: text" and throws `FatalError`. While a `CaughtFatal` lives, the
+/// text is printed as by `error`, since the caller goes on.
 [[noreturn, gnu::format(printf, 1, 2)]] void fatal(const char* pattern, ...);
 [[noreturn, gnu::format(printf, 2, 3)]] void fatal(int errnum, const char* pattern, ...);
+
+/// Marks a stretch whose fatal errors the caller catches and outlives, so that their messages do
+/// not say that the command was aborted. Stretches nest.
+class CaughtFatal {
+ public:
+  CaughtFatal();
+  ~CaughtFatal();
+  CaughtFatal(const CaughtFatal&) = delete;
+  CaughtFatal& operator=(const CaughtFatal&) = delete;
+};
 
 /// Names the working directory that the next message is about; an empty name is the current one.
 void say_where(const std::string& update_dir);

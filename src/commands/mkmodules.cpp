@@ -41,6 +41,7 @@ struct HeadText {
 /// file, since it must not stop a commit that has begun to check in.
 std::optional<HeadText> head_text(const std::string& path) {
   try {
+    const CaughtFatal caught;
     const RcsFile rcs = RCS_parsercsfile(path);
     MaybeString text = rcs ? RCS_checkout(*rcs, {}) : std::nullopt;
     if (text) return HeadText{.text = std::move(*text), .mode = working_file_mode(*rcs)};

@@ -93,7 +93,9 @@ TEST_F(Init, ADamagedAdministrativeFileStopsNoCommit) {
   append("proj/a", "two\n");
   const Outcome outcome = run("zeb -Q commit -m m ZEBROOT/rcsinfo ZEBROOT/commitinfo proj/a");
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_THAT(outcome.err, EndsWith("zeb commit: failed to check out verifymsg file\n"));
+  EXPECT_EQ(outcome.err,
+            "zeb commit: EOF in key in RCS file verifymsg,v\n"
+            "zeb commit: failed to check out verifymsg file\n");
   EXPECT_EQ(read(repo("ZEBROOT/verifymsg")), verifymsg);
   EXPECT_EQ(read(repo("ZEBROOT/commitinfo")), read("ZEBROOT/commitinfo"));
   EXPECT_EQ(ok("zeb -Q update -p -r 1.2 proj/a"), "one\ntwo\n");
