@@ -214,6 +214,18 @@ TEST_F(Update, TagsStickUntilTheyAreResetAndNewDirectoriesInheritThem) {
   EXPECT_THAT(fails("zeb update -ja -jb -jc"), EndsWith("only two -j options can be specified\n"));
 }
 
+TEST_F(Update, AnEmptyTagIsRefusedUnlessADateFollowsInAJoin) {
+  start_project({{"a", "a\n"}});
+  for (const std::string command : {"update -r ''", "checkout -r '' proj", "commit -r '' -m m",
+                                    "diff -r ''", "tag -r '' T", "update -j ''"}) {
+    EXPECT_EQ(fails("zeb " + command), "zeb [" + command.substr(0, command.find(' ')) +
+                                           " aborted]: tag `' must start with a letter\n");
+  }
+  EXPECT_FALSE(exists("ZEB/Tag"));
+  EXPECT_EQ(ok("echo more >>a; zeb -q update -j :now"), "M a\n");
+  EXPECT_THAT(ok("zeb commit -m m"), HasSubstr("new revision: 1.2; previous revision: 1.1\n"));
+}
+
 TEST_F(Update, BuildsAndPrunesDirectoriesButKeepsWhatIsUncommitted) {
   start_two_copies({{"empty/deep/f", ""}, {"removing/f", ""}, {"stray/f", ""}});
   colleague_commits(
