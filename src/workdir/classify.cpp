@@ -19,9 +19,7 @@ class Classifier {
   FileState classify() {
     if (!version_.entry_version) return version_.revision ? new_in_repository() : unknown();
     if (version_.is_added()) return added();
-    if (compares_entry_version() && !check_entry_version(file_, version_)) {
-      return FileState::conflict;
-    }
+    if (!can_compare_entry_version()) return FileState::conflict;
     if (version_.is_removed()) return removed();
     return version_.revision ? in_both() : gone_from_repository();
   }
@@ -135,6 +133,13 @@ class Classifier {
   /// revision that the entry names. Any other file is replaced or forgotten without a look.
   bool compares_entry_version() const {
     return version_.is_removed() ? !present() : present() && !version_.stamp_matches();
+  }
+
+  /// Reports the file if it is to be compared but cannot be. A removal compares numbers only.
+  bool can_compare_entry_version() const {
+    if (!compares_entry_version()) return true;
+    return check_entry_version(file_, version_) &&
+           (version_.is_removed() || check_entry_revision(file_, version_));
   }
 
   bool is_live() const {

@@ -59,6 +59,24 @@ TEST_F(Update, AnEntryWithABadVersionIsAnErrorOfItsFileAlone) {
   EXPECT_EQ(read("a"), "a\nmore\n");
 }
 
+TEST_F(Update, AnEntryForARevisionThatIsGoneIsAnErrorOfItsFileAlone) {
+  start_two_copies({{"a", "a\n"}, {"c", "c\n"}, {"d/b", "b\n"}});
+  ok("echo 2 >>a && echo 2 >>c && zeb -Q commit -m two && echo 3 >>a");
+  ok("cd ../other && zeb -Q update && zeb -Q admin -o1.2 a && zeb -Q admin -o1.2 c && "
+     "echo 2 >>d/b && zeb -Q commit -m theirs d/b");
+  const std::string complaint = "revision `1.2' in the entry for a is not in `$ZEBROOT/proj/a,v'\n";
+  EXPECT_EQ(run("zeb -q diff a"), (Outcome{1, "", "zeb diff: " + complaint}));
+  EXPECT_THAT(run("zeb -q diff -r 1.1 c").out, HasSubstr("\ndiff -r1.1 c\n1a2\n> 2\n"));
+  const Outcome status = run("zeb -q status a");
+  EXPECT_THAT(status.out, HasSubstr("Status: Unresolved Conflict\n"));
+  EXPECT_EQ(status.err, "zeb status: " + complaint);
+  EXPECT_EQ(run("zeb -q update"), (Outcome{1, "C a\nU c\nU d/b\n", "zeb update: " + complaint}));
+  EXPECT_EQ(fails("zeb -q commit -m m"), "zeb commit: " + complaint +
+                                             "zeb commit: Up-to-date check failed for `a'\n"
+                                             "zeb [commit aborted]: correct above errors first!\n");
+  EXPECT_EQ(read("a"), "a\n2\n3\n");
+}
+
 TEST_F(Update, MergesCleanlyAndInConflict) {
   start_two_copies({{"clean", five_lines}, {"clash", five_lines}, {"same", five_lines}});
   colleague_commits("sed -i s/1/theirs/ clean clash same");
