@@ -244,6 +244,23 @@ TEST_F(Update, AnEmptyTagIsRefusedUnlessADateFollowsInAJoin) {
   EXPECT_THAT(ok("zeb commit -m m"), HasSubstr("new revision: 1.2; previous revision: 1.1\n"));
 }
 
+TEST_F(Update, SaysWhereAnAdditionOrRemovalCannotFollowToAnotherLine) {
+  start_two_copies({{"a", "a\n"}});
+  colleague_branches("echo 2 >>a && touch new && zeb add new");
+  ok("zeb -Q update -r dev && rm new && zeb -Q remove new");
+  EXPECT_EQ(run("zeb -q update -A"),
+            (Outcome{0, "U a\n", "zeb update: warning: new is not (any longer) pertinent\n"}));
+  EXPECT_THAT(read("ZEB/Entries"), Not(HasSubstr("/new/")));
+
+  ok("rm a && zeb -Q remove a && touch new && zeb -Q add new");
+  const Outcome conflicts{1, "C a\nC new\n",
+                          "zeb update: conflict: removed a was modified by second party\n"
+                          "zeb update: conflict: new has been added, but already exists\n"};
+  EXPECT_EQ(run("zeb -q update -r dev"), conflicts);
+  EXPECT_EQ(run("zeb -q update"), conflicts);
+  EXPECT_EQ(ok("zeb -q update -A"), "R a\nA new\n");
+}
+
 TEST_F(Update, BuildsAndPrunesDirectoriesButKeepsWhatIsUncommitted) {
   start_two_copies({{"empty/deep/f", ""}, {"removing/f", ""}, {"stray/f", ""}});
   colleague_commits(
