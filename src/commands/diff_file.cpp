@@ -39,6 +39,7 @@ class FileComparison {
   DiffKind not_found(const Side& side, DiffKind kind) const;
 
   MaybeString look_up(const Side& side) const;
+  bool compares_base() const;
   MaybeString base_revision() const;
   bool is_dead(const MaybeString& revision) const;
   const std::string& keyword_option() const;
@@ -56,6 +57,7 @@ class FileComparison {
 
 int FileComparison::run() {
   if (!check_entry_version(file_, version_)) return diff_trouble;
+  if (compares_base() && !check_entry_revision(file_, version_)) return diff_trouble;
   const DiffKind kind = allow_for_dead_revisions(options_.sides.second.given()
                                                      ? choose_two_revisions()
                                                      : diff_file_nodiff(classify_working_file()));
@@ -102,7 +104,10 @@ DiffKind FileComparison::diff_file_nodiff(DiffKind kind) {
   const bool unmodified = kind == DiffKind::different && version_.stamp_matches();
   if (first.given()) {
     use_rev1_ = look_up(first);
-    if (unmodified) use_rev2_ = version_.entry_version;
+    // An unmodified file is its revision, unless that has been removed from the file since.
+    if (unmodified && find_revision(*version_.rcs, *version_.entry_version)) {
+      use_rev2_ = version_.entry_version;
+    }
     if (!use_rev1_) {
       return not_found(first, kind == DiffKind::removed ? DiffKind::same : DiffKind::added);
     }
@@ -153,6 +158,12 @@ MaybeString FileComparison::look_up(const Side& side) const {
   }
   // Here the head is that of the branch which the working copy follows.
   return version_.revision ? RCS_branch_head(*version_.rcs, *version_.revision) : std::nullopt;
+}
+
+/// Whether one side is the revision that the entry stands for.
+bool FileComparison::compares_base() const {
+  const auto& [first, second] = options_.sides;
+  return !first.given() || first.tag == "BASE" || second.tag == "BASE";
 }
 
 /// The revision that the entry stands for, also when the file is to be removed.

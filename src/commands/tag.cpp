@@ -38,16 +38,11 @@ int request_tag(const TagOptions& options) {
 
 /// False, after an error that names the file, if its entry holds a version that no tag can name:
 /// one that is no revision, or one that the file no longer has (`admin -o` may have removed it).
-bool check_entry_revision(const file_context& file) {
+bool check_taggable_entry(const file_context& file) {
   const vers_ts version = Version_TS(file, {.force_tag_match = false});
-  if (!check_entry_version(file, version)) return false;
-  const MaybeString& entry = version.entry_version;
-  if (!entry || version.is_added() || version.is_removed() || find_revision(*file.rcs, *entry)) {
-    return true;
-  }
-  error("revision `%s' in the entry for %s is not in `%s'", entry->c_str(), file.fullname.c_str(),
-        file.rcs->path.c_str());
-  return false;
+  // A removal is skipped without a look at its revision.
+  return check_entry_version(file, version) &&
+         (version.is_removed() || check_entry_revision(file, version));
 }
 
 bool is_refused(const file_context& file, const TagOptions& options) {
@@ -63,7 +58,7 @@ bool is_refused(const file_context& file, const TagOptions& options) {
   // An entry whose version names no revision of the file stops the tag before any file has it.
   const bool tags_entries =
       !options.delete_flag && (!options.names_source() || options.source.tag == "BASE");
-  return tags_entries && !check_entry_revision(file);
+  return tags_entries && !check_taggable_entry(file);
 }
 
 void rewrite_and_report(const file_context& file, char letter) {

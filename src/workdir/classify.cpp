@@ -19,9 +19,7 @@ class Classifier {
   FileState classify() {
     if (!version_.entry_version) return version_.revision ? new_in_repository() : unknown();
     if (version_.is_added()) return added();
-    if (compares_entry_version() && !check_entry_version(file_, version_)) {
-      return FileState::conflict;
-    }
+    if (!can_compare_entry_version()) return FileState::conflict;
     if (version_.is_removed()) return removed();
     return version_.revision ? in_both() : gone_from_repository();
   }
@@ -45,17 +43,23 @@ class Classifier {
     return warn(FileState::conflict, "move away ", "; it is in the way");
   }
 
-  FileState added() const {
+  FileState added() {
     if (!present()) return warn(FileState::remove_entry, "warning: new-born ", " has disappeared");
+    follow_line();
     if (!is_live()) return FileState::added;
     return warn(FileState::conflict, "conflict: ",
                 version_.rcs->in_attic ? " has been added, but already exists"
                                        : " created independently by second party");
   }
 
-  FileState removed() const {
+  FileState removed() {
+    const bool moved = follow_line();
     if (present()) return warn(FileState::removed, "", " should be removed and is still there");
-    if (!is_live()) return FileState::remove_entry;
+    if (!is_live()) {
+      // A removal pending on the line that the working copy has left is dropped.
+      if (!moved) return FileState::remove_entry;
+      return warn(FileState::remove_entry, "warning: ", " is not (any longer) pertinent");
+    }
     if (version_.revision == version_.entry_version->substr(1)) return FileState::removed;
     return warn(FileState::conflict, "conflict: removed ", " was modified by second party");
   }
@@ -119,14 +123,23 @@ class Classifier {
     return "";
   }
 
-  /// Gives the entry the tag and date in force.
-  void sticky_ck() {
-    if (!options_.aflag && !version_.tag && !version_.date) return;
-    if (version_.entry->tag == version_.tag && version_.entry->date == version_.date) return;
+  /// Gives the entry the tag and date in force, and their options.
+  void sticky_ck() { take_sticky_settings(version_.options); }
+
+  /// Puts an addition or removal on the line of the tag and date in force, so that its commit
+  /// goes there, or so that the line's revision decides its state from now on. Its options stay:
+  /// those of an added file are recorded nowhere else. Returns whether the line changed.
+  bool follow_line() { return take_sticky_settings(version_.entry->options); }
+
+  bool take_sticky_settings(const std::string& options) {
+    if (!options_.aflag && !version_.tag && !version_.date) return false;
+    if (version_.entry->tag == version_.tag && version_.entry->date == version_.date) return false;
     Entnode entry = version_.make_entry(file_.file, *version_.entry_version, *version_.entry_stamp);
+    entry.options = options;
     entry.conflict = version_.conflict;
     version_.entry = entry;
     file_.entries->Register(std::move(entry));
+    return true;
   }
 
   bool present() const { return version_.file_stamp.has_value(); }
@@ -135,6 +148,13 @@ class Classifier {
   /// revision that the entry names. Any other file is replaced or forgotten without a look.
   bool compares_entry_version() const {
     return version_.is_removed() ? !present() : present() && !version_.stamp_matches();
+  }
+
+  /// Reports the file if it is to be compared but cannot be. A removal compares numbers only.
+  bool can_compare_entry_version() const {
+    if (!compares_entry_version()) return true;
+    return check_entry_version(file_, version_) &&
+           (version_.is_removed() || check_entry_revision(file_, version_));
   }
 
   bool is_live() const {

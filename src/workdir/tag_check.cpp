@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "rcs/edits.h"
 #include "rcs/lookup.h"
+#include "rcs/numbers.h"
 #include "repository/layout.h"
 #include "repository/mydbm.h"
 #include "repository/root.h"
@@ -54,9 +55,8 @@ void check_symbolic(const std::string& tag, const TagScope& scope) {
   if (!valid->mydbm_close()) error(errno, "cannot create %s", path.c_str());
 }
 
-}  // namespace
-
-void tag_check_valid(const std::string& tag, const TagScope& scope) {
+/// The empty tag passes: before the date of `-j :date` it stands for the head.
+void check_tag_or_head(const std::string& tag, const TagScope& scope) {
   if (!starts_with_digit(tag)) {
     if (!is_reserved_tag(tag)) check_symbolic(tag, scope);
   } else if (tag.find_first_not_of("0123456789.") != std::string::npos) {
@@ -64,12 +64,22 @@ void tag_check_valid(const std::string& tag, const TagScope& scope) {
   }
 }
 
+}  // namespace
+
+void tag_check_valid(const std::string& tag, const TagScope& scope) {
+  // Alone, the empty tag names nothing: as a sticky tag it would stop every commit, and a join
+  // to it would remove every file.
+  if (tag.empty()) RCS_check_tag(tag);
+  check_tag_or_head(tag, scope);
+}
+
 void tag_check_valid_join(const std::string& join, const TagScope& scope) {
   const std::size_t colon = join.find(':');
   if (colon != std::string::npos && starts_with_digit(join)) {
     fatal("Numeric join tag %s may not contain a date specifier", join.c_str());
   }
-  tag_check_valid(join.substr(0, colon), scope);
+  if (colon == std::string::npos) return tag_check_valid(join, scope);
+  check_tag_or_head(join.substr(0, colon), scope);
 }
 
 void check_numeric(const MaybeString& revision, const Arguments& names) {

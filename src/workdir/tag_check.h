@@ -21,7 +21,8 @@ struct TagScope {
 /// the repository. A tag that had to be searched for is remembered in `val-tags`.
 void tag_check_valid(const std::string& tag, const TagScope& scope);
 
-/// The same for the value of -j, in which a colon and a date may follow the tag.
+/// The same for the value of -j, in which a colon and a date may follow the tag. Before a date the
+/// tag may be empty, and stands for the head.
 void tag_check_valid_join(const std::string& join, const TagScope& scope);
 
 /// Ends the program if `revision` is numeric and `names` are not exactly one file.

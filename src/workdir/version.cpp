@@ -75,6 +75,16 @@ bool check_entry_version(const file_context& file, const vers_ts& version) {
   return false;
 }
 
+bool check_entry_revision(const file_context& file, const vers_ts& version) {
+  const MaybeString& entry = version.entry_version;
+  if (!entry || version.is_added() || !is_entry_version(*entry) || !version.rcs) return true;
+  const std::string revision = version.is_removed() ? entry->substr(1) : *entry;
+  if (find_revision(*version.rcs, revision)) return true;
+  error("revision `%s' in the entry for %s is not in `%s'", revision.c_str(), file.fullname.c_str(),
+        version.rcs->path.c_str());
+  return false;
+}
+
 Entnode vers_ts::make_entry(const std::string& file, std::string version, std::string stamp) const {
   return {.name = file,
           .version = std::move(version),

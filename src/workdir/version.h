@@ -54,6 +54,11 @@ bool is_entry_version(std::string_view version);
 /// nothing can be compared with what the file was checked out from.
 bool check_entry_version(const file_context& file, const vers_ts& version);
 
+/// False, after an error that names the file, if its entry, or that of its removal, names a
+/// revision that its RCS file does not hold (`admin -o` may have removed it): nothing can be
+/// compared with what the file was checked out from.
+bool check_entry_revision(const file_context& file, const vers_ts& version);
+
 enum class FileTime { kept, set_to_revision };
 
 vers_ts Version_TS(const file_context& file, const Selection& selection,

@@ -90,6 +90,22 @@ TEST_F(Commit, ABranchLeavesTheTrunkAlone) {
   EXPECT_EQ(ok("zeb -Q checkout -p -r br proj"), "two\nback\nfresh\none\n");
 }
 
+TEST_F(Commit, AdditionsAndRemovalsFollowTheWorkingCopyToAnotherLine) {
+  ok("zeb -Q tag -b br");
+  edit("new", "fresh\n");
+  ok("zeb -Q add -kb new && zeb -Q remove -f b && zeb -Q update -r br && zeb -Q commit -m work");
+  EXPECT_EQ(entry("new"), "1.1.2.1/-kb/Tbr");
+  EXPECT_THAT(stored("Attic/new"), HasSubstr("\n1.1\ndate\t"));
+  EXPECT_THAT(stored("Attic/new"), HasSubstr("state dead;"));
+  EXPECT_THAT(stored("b"), HasSubstr("\n1.1.1.1.2.1\ndate\t"));
+
+  edit("late", "late\n");
+  ok("zeb -Q add late && zeb -Q remove -f a && zeb -Q update -A && zeb -Q commit -m back");
+  EXPECT_EQ(entry("late"), "1.1//");
+  EXPECT_EQ(ok("zeb -Q checkout -p proj"), "one\nlate\none\n");
+  EXPECT_EQ(ok("zeb -Q checkout -p -r br proj"), "one\nfresh\none\n");
+}
+
 TEST_F(Commit, ToANamedBranchMovesTheWorkingCopyThere) {
   edit("a", "two\n");
   ok("zeb -Q tag -b br && zeb commit -r br -m work");

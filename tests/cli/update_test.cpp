@@ -59,6 +59,24 @@ TEST_F(Update, AnEntryWithABadVersionIsAnErrorOfItsFileAlone) {
   EXPECT_EQ(read("a"), "a\nmore\n");
 }
 
+TEST_F(Update, AnEntryForARevisionThatIsGoneIsAnErrorOfItsFileAlone) {
+  start_two_copies({{"a", "a\n"}, {"c", "c\n"}, {"d/b", "b\n"}});
+  ok("echo 2 >>a && echo 2 >>c && zeb -Q commit -m two && echo 3 >>a");
+  ok("cd ../other && zeb -Q update && zeb -Q admin -o1.2 a && zeb -Q admin -o1.2 c && "
+     "echo 2 >>d/b && zeb -Q commit -m theirs d/b");
+  const std::string complaint = "revision `1.2' in the entry for a is not in `$ZEBROOT/proj/a,v'\n";
+  EXPECT_EQ(run("zeb -q diff a"), (Outcome{1, "", "zeb diff: " + complaint}));
+  EXPECT_THAT(run("zeb -q diff -r 1.1 c").out, HasSubstr("\ndiff -r1.1 c\n1a2\n> 2\n"));
+  const Outcome status = run("zeb -q status a");
+  EXPECT_THAT(status.out, HasSubstr("Status: Unresolved Conflict\n"));
+  EXPECT_EQ(status.err, "zeb status: " + complaint);
+  EXPECT_EQ(run("zeb -q update"), (Outcome{1, "C a\nU c\nU d/b\n", "zeb update: " + complaint}));
+  EXPECT_EQ(fails("zeb -q commit -m m"), "zeb commit: " + complaint +
+                                             "zeb commit: Up-to-date check failed for `a'\n"
+                                             "zeb [commit aborted]: correct above errors first!\n");
+  EXPECT_EQ(read("a"), "a\n2\n3\n");
+}
+
 TEST_F(Update, MergesCleanlyAndInConflict) {
   start_two_copies({{"clean", five_lines}, {"clash", five_lines}, {"same", five_lines}});
   colleague_commits("sed -i s/1/theirs/ clean clash same");
@@ -212,6 +230,35 @@ TEST_F(Update, TagsStickUntilTheyAreResetAndNewDirectoriesInheritThem) {
   EXPECT_EQ(ok("zeb -Q update -D 2002-01-01 -kk; cat f ZEB/Tag"), "$Name$\nD2002.01.01.00.00.00\n");
   EXPECT_EQ(fails("zeb update -r typo"), "zeb [update aborted]: no such tag typo\n");
   EXPECT_THAT(fails("zeb update -ja -jb -jc"), EndsWith("only two -j options can be specified\n"));
+}
+
+TEST_F(Update, AnEmptyTagIsRefusedUnlessADateFollowsInAJoin) {
+  start_project({{"a", "a\n"}});
+  for (const std::string command : {"update -r ''", "checkout -r '' proj", "commit -r '' -m m",
+                                    "diff -r ''", "tag -r '' T", "update -j ''"}) {
+    EXPECT_EQ(fails("zeb " + command), "zeb [" + command.substr(0, command.find(' ')) +
+                                           " aborted]: tag `' must start with a letter\n");
+  }
+  EXPECT_FALSE(exists("ZEB/Tag"));
+  EXPECT_EQ(ok("echo more >>a; zeb -q update -j :now"), "M a\n");
+  EXPECT_THAT(ok("zeb commit -m m"), HasSubstr("new revision: 1.2; previous revision: 1.1\n"));
+}
+
+TEST_F(Update, SaysWhereAnAdditionOrRemovalCannotFollowToAnotherLine) {
+  start_two_copies({{"a", "a\n"}});
+  colleague_branches("echo 2 >>a && touch new && zeb add new");
+  ok("zeb -Q update -r dev && rm new && zeb -Q remove new");
+  EXPECT_EQ(run("zeb -q update -A"),
+            (Outcome{0, "U a\n", "zeb update: warning: new is not (any longer) pertinent\n"}));
+  EXPECT_THAT(read("ZEB/Entries"), Not(HasSubstr("/new/")));
+
+  ok("rm a && zeb -Q remove a && touch new && zeb -Q add new");
+  const Outcome conflicts{1, "C a\nC new\n",
+                          "zeb update: conflict: removed a was modified by second party\n"
+                          "zeb update: conflict: new has been added, but already exists\n"};
+  EXPECT_EQ(run("zeb -q update -r dev"), conflicts);
+  EXPECT_EQ(run("zeb -q update"), conflicts);
+  EXPECT_EQ(ok("zeb -q update -A"), "R a\nA new\n");
 }
 
 TEST_F(Update, BuildsAndPrunesDirectoriesButKeepsWhatIsUncommitted) {
