@@ -159,6 +159,18 @@ const char* repository_path_objection(std::string_view path) {
   return nullptr;
 }
 
+const char* admin_dir_objection(std::string_view path) {
+  const bool leads_into = std::ranges::any_of(path_components(path), is_admin_dir);
+  return leads_into ? "the name ZEB is reserved" : nullptr;
+}
+
+const char* made_directory_objection(std::string_view path, bool working_directory) {
+  const Arguments names = path_components(path);
+  if (names.empty() || names.back() == "..") return nullptr;
+  if (const char* objection = admin_dir_objection(names.back())) return objection;
+  return working_directory ? repository_name_objection(names.back()) : nullptr;
+}
+
 void make_static() { write_text_file(static_file, static_file, ""); }
 
 std::string Name_Repository(const std::string& directory, const std::string& update_dir) {

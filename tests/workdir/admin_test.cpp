@@ -93,6 +93,27 @@ TEST_F(WorkingDirectoryTest, NamesNoRepositoryOutsideTheRoot) {
   }
 }
 
+TEST(MadeDirectoryTest, IsNeverZebsOwnAndAWorkingOneCanBeRecorded) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      // path, its objection as a working directory, as an exported one
+      {"wc", nullptr, nullptr},
+      {"x\r/wc", nullptr, nullptr},  // Only entered, or else looked at on its own.
+      {"wc\r", "the name ends in a carriage return", nullptr},
+      {"wc\r/./", "the name ends in a carriage return", nullptr},
+      {"x\ny", "the name holds a line feed", nullptr},
+      {"a/Zeb", "the name ZEB is reserved", "the name ZEB is reserved"},
+      {"zeb/..", nullptr, nullptr},
+      {".", nullptr, nullptr},
+  };
+  const auto text = [](const char* objection) { return std::string(objection ? objection : "-"); };
+  for (const auto& [path, working, exported] : cases) {
+    EXPECT_EQ(text(made_directory_objection(path, true)), text(working)) << path;
+    EXPECT_EQ(text(made_directory_objection(path, false)), text(exported)) << path;
+  }
+  EXPECT_EQ(text(admin_dir_objection("x/zEb/y")), "the name ZEB is reserved");
+  EXPECT_EQ(text(admin_dir_objection("x/ZEBROOT/y")), "-");
+}
+
 TEST_F(WorkingDirectoryTest, KeepsItsStickyDateUntilItIsCleared) {
   write(tag_file, "");
   EXPECT_EQ(capture([] { ParseTag(); }).err, "zeb: cannot read ZEB/Tag: end of file\n");
