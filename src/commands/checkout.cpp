@@ -123,10 +123,10 @@ void check_checkout_options(const CheckoutOptions& options) {
   }
   if (options.where && options.update.pipeout) fatal("-d and -p are mutually exclusive");
   // The directory that -d makes is recorded by name in its parent, and an update there would
-  // pass it by. The directories on the way to it are only entered.
+  // pass it by. The directories on the way to it are only entered, but none may be zeb's own.
   const std::string where = strip_trailing_slashes(options.where.value_or(""));
-  const char* objection =
-      options.update.exporting ? nullptr : repository_name_objection(last_component(where));
+  const char* objection = admin_dir_objection(where);
+  if (!objection) objection = made_directory_objection(where, !options.update.exporting);
   if (objection) fatal("cannot check out into `%s': %s", where.c_str(), objection);
   if (options.update.exporting) {
     const Selection& selection = options.update.selection;
@@ -222,7 +222,7 @@ int checkout_proc(const ModulePart& part, UpdateOptions options,
   if (options.pipeout) {
     if (!enter_repository(part)) return 1;
   } else if (settings().noexec && !isdir(join_path(target, admin_dir))) {
-    if (!could_enter_target(target, part)) {
+    if (!could_enter_target(target, part, options)) {
       error("ignoring module %s", part.module.c_str());
       return 1;
     }

@@ -44,6 +44,22 @@ std::deque<build_dir_item> way_to(const std::string& target, const ModulePart& p
   return way;
 }
 
+/// False, after a message, if a directory that would be made or recorded on the way could not
+/// be, whatever named it: the user, the module, or the repository.
+bool may_make(const std::deque<build_dir_item>& way, bool working_copy) {
+  for (const build_dir_item& item : way) {
+    if (item.only_enter) continue;
+    if (const char* objection = made_directory_objection(item.path, working_copy)) {
+      error("cannot check out into `%s': %s", item.path.c_str(), objection);
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Not even a link: `mkdir` would fail, and the real run with it.
+bool is_absent(const std::string& path) { return !link_status(path) && errno == ENOENT; }
+
 void require_repository(const std::string& repository) {
   if (!isdir(repository)) fatal("there is no repository %s", repository.c_str());
 }
@@ -99,11 +115,14 @@ std::string checkout_target(const ModulePart& part) {
   return part.subpath.empty() ? target : join_path(target, part.subpath);
 }
 
-bool could_enter_target(const std::string& target, const ModulePart& part) {
-  for (const build_dir_item& item : way_to(target, part)) {
+bool could_enter_target(const std::string& target, const ModulePart& part,
+                        const UpdateOptions& options) {
+  const std::deque<build_dir_item> way = way_to(target, part);
+  if (!may_make(way, !options.exporting)) return false;
+  for (const build_dir_item& item : way) {
     if (isdir(item.path)) continue;
     // This one and all below it would be made.
-    if ((!item.only_enter || part.within_unmade) && is_missing(item.path)) return true;
+    if ((!item.only_enter || part.within_unmade) && is_absent(item.path)) return true;
     error(isfile(item.path) ? ENOTDIR : ENOENT, "cannot chdir to %s",
           last_component(item.path).c_str());
     return false;
@@ -115,6 +134,7 @@ bool enter_target(const std::string& target, const ModulePart& part, const Updat
   const Sticky sticky{.tag = options.selection.tag, .date = options.selection.date};
   const Sticky on_the_way = part.files.empty() ? Sticky{} : sticky;
   const std::deque<build_dir_item> way = way_to(target, part);
+  if (!may_make(way, !options.exporting)) return false;
   // The current directory stands for the root, unless it is itself to hold some other directory.
   const bool starts_at_root =
       target == "." ? part.repository == top_directory() : !isabsolute(target);

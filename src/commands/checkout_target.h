@@ -17,6 +17,7 @@ bool enter_target(const std::string& target, const ModulePart& part, const Updat
 
 /// Under -n, which makes no directory: whether `enter_target` could make or enter each directory
 /// on the way to the `target`. Returns false, after the message that it would give, if not.
-bool could_enter_target(const std::string& target, const ModulePart& part);
+bool could_enter_target(const std::string& target, const ModulePart& part,
+                        const UpdateOptions& options);
 
 }  // namespace zeb

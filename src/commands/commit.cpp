@@ -63,16 +63,19 @@ CommitOptions parse_commit_options(const Arguments& args) {
   return options;
 }
 
-void rebuild_if_administrative(const std::string& repository) {
+/// Returns an error count.
+int rebuild_if_administrative(const std::string& repository) {
   if (!path_below(repository, root().directory)) {
     error("internal error: repository (%s) doesn't begin with root (%s)", repository.c_str(),
           root().directory.c_str());
+    return 1;
   }
   const std::string directory = join_path(root().directory, admin_module);
-  if (!path_below(repository, directory)) return;
+  if (!path_below(repository, directory)) return 0;
   print("%s %s: Rebuilding administrative file database\n", settings().program_name.c_str(),
         settings().command_name.c_str());
   mkmodules(directory);
+  return 0;
 }
 
 void run_checkin_program(const std::string& repository) {
@@ -189,7 +192,7 @@ class CommitPass {
     if (!std::exchange(got_message_, false)) return errors;
     major_number_.reset();
     Update_Logfile(directory.repository, context_.message, std::exchange(committed_, {}));
-    rebuild_if_administrative(directory.repository);
+    errors += rebuild_if_administrative(directory.repository);
     if (errors == 0 && options_.run_module_prog) run_checkin_program(directory.repository);
     return errors;
   }

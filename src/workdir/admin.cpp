@@ -52,6 +52,66 @@ std::string read_repository_file(const std::string& directory, const std::string
   return line;
 }
 
+/// The path that `.` and `..` spell out by their text alone; a `..` at the top goes nowhere.
+std::string lexical_path(std::string_view path) {
+  Arguments kept;
+  for (std::string& name : path_components(path)) {
+    if (name != "..") {
+      kept.push_back(std::move(name));
+    } else if (!kept.empty()) {
+      kept.pop_back();
+    }
+  }
+  return concat(slashify(path).starts_with('/') ? "/" : "", join(kept, '/'));
+}
+
+/// The recorded line as a path, with the root in front of a relative one.
+std::string named_repository(const std::string& recorded, const std::string& update_dir) {
+  if (isabsolute(recorded)) return Sanitize_Repository_Name(recorded);
+  if (path_below(recorded, "..")) {
+    say_where(update_dir);
+    error("`..'-relative repositories are not supported.");
+    fatal("illegal source repository");
+  }
+  if (root().original.empty()) {
+    say_where(update_dir);
+    error("must set the ZEBROOT environment variable\n");
+    error("or specify the '-d' option to %s.", settings().program_name.c_str());
+    fatal("illegal repository setting");
+  }
+  return Sanitize_Repository_Name(concat(root().directory, "/", recorded));
+}
+
+/// What lies below the root, as its text says or else as the disk does: the root may have more
+/// than one name, as through a link to it.
+std::optional<std::string> part_below_root(const std::string& repository) {
+  if (auto below = path_below(lexical_path(repository), lexical_path(root().directory))) {
+    return std::string(*below);
+  }
+  const MaybeString real = real_path(repository);
+  const MaybeString real_top = real_path(root().directory);
+  if (!real || !real_top) return std::nullopt;
+  const auto below = path_below(*real, *real_top);
+  return below ? std::optional<std::string>(*below) : std::nullopt;
+}
+
+/// A working copy may come from anyone, and what it records must not lead a command to write
+/// outside the repository. A remote repository is the server's to guard. A repository below the
+/// root is spelled from the root as the root is spelled, so that it reads as below it.
+std::string below_root(std::string repository, const std::string& update_dir) {
+  if (root().original.empty() || root().is_remote()) return repository;
+  const std::optional<std::string> below = part_below_root(repository);
+  if (!below) {
+    say_where(update_dir);
+    error("%s names %s, which is not below the root %s", repository_file, repository.c_str(),
+          root().directory.c_str());
+    fatal("illegal source repository");
+  }
+  const std::optional<std::string_view> as_spelled = path_below(repository, root().directory);
+  if (as_spelled && lexical_path(*as_spelled) == *as_spelled) return repository;
+  return Sanitize_Repository_Name(join_path(root().directory, *below));
+}
+
 bool has_pending_removal(const std::string& directory) {
   const saved_dir outer;
   if (!change_directory(directory)) {
@@ -99,23 +159,23 @@ const char* repository_path_objection(std::string_view path) {
   return nullptr;
 }
 
+const char* admin_dir_objection(std::string_view path) {
+  const bool leads_into = std::ranges::any_of(path_components(path), is_admin_dir);
+  return leads_into ? "the name ZEB is reserved" : nullptr;
+}
+
+const char* made_directory_objection(std::string_view path, bool working_directory) {
+  const Arguments names = path_components(path);
+  if (names.empty() || names.back() == "..") return nullptr;
+  if (const char* objection = admin_dir_objection(names.back())) return objection;
+  return working_directory ? repository_name_objection(names.back()) : nullptr;
+}
+
 void make_static() { write_text_file(static_file, static_file, ""); }
 
 std::string Name_Repository(const std::string& directory, const std::string& update_dir) {
   const std::string recorded = read_repository_file(directory, update_dir);
-  if (isabsolute(recorded)) return Sanitize_Repository_Name(recorded);
-  if (path_below(recorded, "..")) {
-    say_where(update_dir);
-    error("`..'-relative repositories are not supported.");
-    fatal("illegal source repository");
-  }
-  if (root().original.empty()) {
-    say_where(update_dir);
-    error("must set the ZEBROOT environment variable\n");
-    error("or specify the '-d' option to %s.", settings().program_name.c_str());
-    fatal("illegal repository setting");
-  }
-  return Sanitize_Repository_Name(concat(root().directory, "/", recorded));
+  return below_root(named_repository(recorded, update_dir), update_dir);
 }
 
 std::string description_file(const std::string& file) { return concat(admin_dir, "/", file, ",t"); }

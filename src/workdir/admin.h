@@ -40,6 +40,15 @@ const char* repository_name_objection(std::string_view name);
 /// The same for each directory along a path.
 const char* repository_path_objection(std::string_view path);
 
+/// Why nothing may be made along the path: some directory on it is named `ZEB`, which is zeb's
+/// own whatever the letter case. Null if none is.
+const char* admin_dir_objection(std::string_view path);
+
+/// Why checkout could not make the directory that the path names (by its last component that is
+/// not `.`); null if it can. Its name is never `ZEB`, and, for a working directory, it must suit
+/// `ZEB/Repository` and its parent's entries.
+const char* made_directory_objection(std::string_view path, bool working_directory);
+
 /// Keeps updates of the current directory to the files that it has. Nothing happens under -n.
 void make_static();
 

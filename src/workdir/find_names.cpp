@@ -34,24 +34,28 @@ std::vector<DirectoryEntry> list_repository(const std::string& directory, Absenc
   return std::move(listing.entries);
 }
 
-/// Once for each directory, though a command may walk through the repository several times.
-void warn_of_reserved_directory(const std::string& path) {
+/// Once for each name, though a command may walk through the repository several times.
+void warn_of_reserved_name(const char* kind, const std::string& path) {
   static std::set<std::string> warned;
   if (warned.insert(path).second) {
-    error("warning: skipping directory %s: the name is reserved", path.c_str());
+    error("warning: skipping %s%s: the name is reserved", kind, path.c_str());
   }
 }
 
-/// A directory that is named like an RCS file is no file of the module, and must not stop it.
+/// A directory that is named like an RCS file is no file of the module, and neither is the RCS
+/// file of a `ZEB`, which would be checked out onto zeb's own directory. Neither may stop it.
 void find_rcs(Arguments& names, const std::vector<DirectoryEntry>& listing,
               const std::string& directory) {
   for (const auto& [name, kind] : listing) {
     if (name.size() <= suffix_length || !is_rcs_file_name(name)) continue;
     const std::string path = join_path(directory, name);
+    std::string file = name.substr(0, name.size() - suffix_length);
     if (kind == Kind::directory || (kind == Kind::link && isdir(path))) {
-      warn_of_reserved_directory(path);
+      warn_of_reserved_name("directory ", path);
+    } else if (is_admin_dir(file)) {
+      warn_of_reserved_name("", path);
     } else {
-      names.push_back(name.substr(0, name.size() - suffix_length));
+      names.push_back(std::move(file));
     }
   }
 }

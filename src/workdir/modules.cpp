@@ -60,6 +60,20 @@ bool leads_astray(const Module& module, const ModuleRequest& request) {
   return writes_files(request) && definition.module_dir && climbs(*definition.module_dir);
 }
 
+/// Whether a working directory or file of the module would be named `ZEB`, and its files would
+/// land among zeb's own.
+bool leads_into_admin_dir(const Module& module, const ModuleRequest& request) {
+  const ModuleDefinition& definition = module.definition;
+  if (definition.alias || !writes_files(request)) return false;
+  const auto reserved = [](const std::string& path) {
+    return admin_dir_objection(path) != nullptr;
+  };
+  if (module.wanted && reserved(*module.wanted)) return true;
+  if (std::ranges::any_of(definition.words, reserved)) return true;
+  if (definition.words.empty()) return reserved(module.name);
+  return definition.module_dir && reserved(*definition.module_dir);
+}
+
 /// A part wanted within an alias or a module of `&` parts stands for the whole module, so a loop
 /// through it is one through that module, whatever the part's name.
 std::string loop_name(const Module& module) {
@@ -104,6 +118,20 @@ int call_procedure(const Module& module, const ModuleRequest& request) {
 std::string container_directory(const Module& module, const ModuleRequest& request) {
   if (request.within_unmade) return join_path(*request.where, module.name);
   return request.where.value_or(module.name);
+}
+
+/// False, after a message, if the directory of a module that has nothing but `&` modules, or one
+/// that would be made on the way to it, could not be made.
+bool may_make_container(const std::string& directory, const ModuleRequest& request) {
+  const bool working_copy = request.type == ModuleType::checkout;
+  for (std::string path = directory; !path.empty(); path = directory_part(path)) {
+    if (path != directory && !is_missing(path)) break;
+    if (const char* objection = made_directory_objection(path, working_copy)) {
+      error("cannot check out into `%s': %s", path.c_str(), objection);
+      return false;
+    }
+  }
+  return true;
 }
 
 /// Makes and enters the directory of a module that has nothing but `&` modules.
@@ -176,6 +204,10 @@ int Modules::do_module(const std::string& name, const ModuleRequest& request) {
     error("module `%s' leads out of its directory - ignored", module->name.c_str());
     return 1;
   }
+  if (leads_into_admin_dir(*module, request)) {
+    error("module `%s' leads into a directory named %s - ignored", module->name.c_str(), admin_dir);
+    return 1;
+  }
   const std::string expanding = loop_name(*module);
   if (!expanding_.addnode(expanding)) {
     report_loop(module->name);
@@ -238,6 +270,7 @@ int Modules::expand_alias(const Module& module, const ModuleRequest& request) {
 int Modules::expand_container(const Module& module, const ModuleRequest& request) {
   if (!request.run_programs || !writes_files(request)) return expand_submodules(module, request);
   const std::string directory = container_directory(module, request);
+  if (!may_make_container(directory, request)) return 1;
   // Nothing is made under -n, so the parts tell what they would do within the directory.
   if (settings().noexec && is_missing(directory)) {
     return expand_submodules(module, request, directory);

@@ -71,7 +71,7 @@ bool can_be_recorded(const std::string& shown, const std::string& name, bool is_
   const char* objection = nullptr;
   if (!is_file) {
     objection = repository_path_objection(name);
-  } else if (!is_entry_name(name)) {
+  } else if (!is_entry_name(name) || is_admin_dir(name)) {
     objection = name.find('\n') != std::string::npos ? "the name holds a line feed"
                                                      : "the name is reserved";
   }

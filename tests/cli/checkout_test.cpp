@@ -78,6 +78,11 @@ TEST_F(CheckoutCommand, RefusalsAndDryRunsLeaveNothingBehind) {
       {"zeb checkout -d 'wc\r/' proj",
        "cannot check out into `wc\r': the name ends in a carriage return"},
       {"zeb checkout -d 'x\ny' proj", "cannot check out into `x\ny': the name holds a line feed"},
+      {"zeb checkout -d 'wc\r/.' proj",
+       "cannot check out into `wc\r/.': the name ends in a carriage return"},
+      {"zeb checkout -d ZEB proj", "cannot check out into `ZEB': the name ZEB is reserved"},
+      {"zeb export -r start -d x/zeb/y proj",
+       "cannot check out into `x/zeb/y': the name ZEB is reserved"},
   };
   for (const auto& [command, message] : cases) {
     EXPECT_THAT(fails(command), EndsWith(concat("aborted]: ", message, "\n")));
@@ -93,13 +98,20 @@ TEST_F(CheckoutCommand, RefusalsAndDryRunsLeaveNothingBehind) {
 }
 
 TEST_F(CheckoutCommand, ADryRunFailsWhereTheRealOneWould) {
-  define_modules("all &proj/sub2\n");
-  ok("touch all proj");
-  const std::vector<std::string> commands = {"checkout all", "checkout proj",
-                                             "checkout -d proj/x proj", "checkout -d no/such proj"};
+  // Whatever names a directory, checkout makes none that an update from its parent would skip.
+  define_modules("all &proj/sub2\ncr -d wc\r proj\ncr2 -d x\r/y proj\ncr3 -d x &proj\n");
+  ok("touch all proj && ln -s nowhere dangling");
+  const std::vector<std::string> commands = {"checkout all",
+                                             "checkout proj",
+                                             "checkout -d proj/x proj",
+                                             "checkout -d no/such proj",
+                                             "checkout -d dangling proj",
+                                             "checkout cr",
+                                             "checkout cr2",
+                                             "checkout -d 'x\r/y' cr3"};
   std::vector<Outcome> dry_runs;
   for (const std::string& command : commands) dry_runs.push_back(run("zeb -n " + command));
-  EXPECT_EQ(tree(), "all proj\n");
+  EXPECT_EQ(tree(), "all dangling proj\n");
   for (std::size_t i = 0; i < commands.size(); ++i) {
     EXPECT_EQ(dry_runs[i].status, 1) << commands[i];
     EXPECT_EQ(dry_runs[i], run("zeb " + commands[i])) << commands[i];
@@ -123,6 +135,30 @@ TEST_F(CheckoutCommand, NeverTakesADirectoryThatEndsInACarriageReturnForItsNames
     EXPECT_THAT(fails(command), HasSubstr("skipping " + refusal)) << command;
   }
   EXPECT_EQ(ok("zeb -q checkout -p proj/sub/b"), "b\n");
+}
+
+TEST_F(CheckoutCommand, NothingLandsInAZebDirectory) {
+  define_modules("in -d ZEB proj/sub\nbelow -d x/Zeb proj/sub\nZEB proj/sub\nfile proj ZEB\n");
+  ok("mkdir $ZEBROOT/proj/ZEB && cp $ZEBROOT/proj/a,v $ZEBROOT/proj/ZEB/Update.prog,v && "
+     "cp $ZEBROOT/proj/a,v $ZEBROOT/proj/ZEB,v && cp $ZEBROOT/proj/a,v $ZEBROOT/proj/sub/zeb,v");
+  ok("zeb -q checkout proj/sub2 && rm -r proj/sub2");
+  for (const char* module : {"in", "below", "ZEB", "file", "proj/ZEB", "proj/ZEB/Update.prog"}) {
+    for (const auto& [name, options] : {std::pair{"checkout", ""}, {"export", "-r start "}}) {
+      EXPECT_EQ(fails(concat("cd proj && zeb ", name, " ", options, module)),
+                concat("zeb ", name, ": module `", module,
+                       "' leads into a directory named ZEB - ignored\n"));
+    }
+  }
+  EXPECT_EQ(tree(), "ZEB proj proj/ZEB\n");
+  EXPECT_EQ(ok("ls proj/ZEB"), "Entries\nEntries.Log\nEntries.Static\nRepository\nRoot\n");
+  // An RCS file of that name is passed by, as a directory named like an RCS file is.
+  const Outcome outcome = run("zeb -q checkout proj && cd proj && zeb -q update");
+  EXPECT_EQ(outcome.out, "U proj/a\nU proj/sub/b\nU proj/sub2/c\n");
+  EXPECT_EQ(outcome.err,
+            "zeb checkout: warning: skipping $ZEBROOT/proj/ZEB,v: the name is reserved\n"
+            "zeb checkout: warning: skipping $ZEBROOT/proj/sub/zeb,v: the name is reserved\n"
+            "zeb update: warning: skipping $ZEBROOT/proj/ZEB,v: the name is reserved\n"
+            "zeb update: warning: skipping $ZEBROOT/proj/sub/zeb,v: the name is reserved\n");
 }
 
 TEST_F(CheckoutCommand, ModulesShapeTheWorkingCopy) {

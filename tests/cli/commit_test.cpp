@@ -174,6 +174,27 @@ TEST_F(Commit, OneRefusalStopsEverything) {
   }
 }
 
+TEST_F(Commit, NoCommandFollowsARecordedRepositoryOutOfTheRoot) {
+  ok("mkdir $SCRATCH/outside nd sub/nd && cp $ZEBROOT/proj/a,v $SCRATCH/outside/");
+  edit("a", "two\n");
+  edit("n", "new\n");
+  ok("zeb -Q add n");
+  const std::string before = whole_repository();
+  for (const char* recorded : {"proj/../../outside", "$SCRATCH/outside", "$ZEBROOT/../outside"}) {
+    for (const char* directory : {".", "sub"}) {
+      for (const char* command : {"add %s/nd", "commit -m m", "update", "status"}) {
+        const std::string line = format("echo %s >%s/ZEB/Repository && zeb ", recorded, directory) +
+                                 format(command, directory);
+        EXPECT_THAT(fails("rm -rf ../try && cp -pR . ../try && cd ../try && " + line),
+                    EndsWith("illegal source repository\n"))
+            << line;
+      }
+    }
+  }
+  EXPECT_EQ(whole_repository(), before);
+  EXPECT_EQ(ok("ls $SCRATCH/outside"), "a,v\n");
+}
+
 TEST_F(Commit, NeverWritesOverAnRcsFileThatItCannotRead) {
   edit("new", "");
   ok("zeb -Q add new");

@@ -81,7 +81,7 @@ TEST_F(Startup, DefaultOptionsComeFromTheHomeDirectory) {
 TEST_F(Startup, OnlyARealOptionFDeclinesTheDefaultOptions) {
   start_project({{"a", "one\n"}});
   write(home(".zebrc"), "zeb -q\n");
-  ok("mkdir $ZEBROOT/../ref && cp -R $ZEBROOT/. $ZEBROOT/../ref");
+  ok("ln -s $ZEBROOT $ZEBROOT/../ref");
   for (const char* command : {"zeb -d$ZEBROOT/../ref status", "zeb -sfoo=1 status",
                               "zeb --allow-root=/ref status", "zeb -e ef status"}) {
     EXPECT_EQ(run(command).err, "") << command;

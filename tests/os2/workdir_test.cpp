@@ -1,3 +1,4 @@
+#include "repository/root.h"
 #include "support/scratch.h"
 #include "workdir/admin.h"
 #include "workdir/entries.h"
@@ -8,6 +9,7 @@ namespace {
 using Os2WorkingDirectoryTest = ScratchTest;
 
 TEST_F(Os2WorkingDirectoryTest, HasCrLfInItsFilesAndOneEntryForEachName) {
+  set_local_zebroot("c:/repo");
   Create_Admin({.repository = "c:/repo/proj\\", .sticky = {.tag = "v1"}});
   EXPECT_EQ(read(repository_file) + read(tag_file), "c:/repo/proj\r\nTv1\r\n");
   EXPECT_EQ(Name_Repository(), "c:/repo/proj");

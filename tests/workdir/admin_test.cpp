@@ -1,7 +1,10 @@
 #include "workdir/admin.h"
 
+#include <unistd.h>
+
 #include "base/settings.h"
 #include "platform/filesystem.h"
+#include "platform/paths.h"
 #include "support/scratch.h"
 #include "workdir/base_copies.h"
 
@@ -56,6 +59,59 @@ TEST_F(WorkingDirectoryTest, NamesItsRepositoryOrSaysWhyNot) {
   EXPECT_THAT(failure(), EndsWith("cannot read ZEB/Repository: it holds a null byte\n"));
   write("sub/ZEB/Repository", "..proj/sub/\r\n");
   EXPECT_EQ(Name_Repository("sub"), repo("..proj/sub"));
+}
+
+TEST_F(WorkingDirectoryTest, NamesNoRepositoryOutsideTheRoot) {
+  make_directories(repo("proj"));
+  make_directories(scratch() + "/outside");
+  ASSERT_EQ(::symlink(repo().c_str(), (scratch() + "/alias").c_str()), 0);
+  const std::string root_by_another_way = scratch() + "/work/../repo";
+  const std::pair<std::string, std::string> accepted[] = {
+      {"proj", repo("proj")},
+      {".", repo()},
+      {repo("."), repo()},
+      {"proj/../other/.", repo("other")},
+      {repo("proj/./../other"), repo("other")},
+      {repo("ZEBROOT/Emptydir"), repo("ZEBROOT/Emptydir")},
+      {scratch() + "/alias/proj", repo("proj")},
+      {root_by_another_way + "/proj", repo("proj")},
+  };
+  for (const auto& [recorded, named] : accepted) {
+    write(repository_file, recorded + "\n");
+    EXPECT_EQ(Name_Repository(), named) << recorded;
+  }
+  for (const std::string& recorded : std::vector<std::string>{
+           "proj/../../outside", "proj/../..", scratch() + "/outside", repo("../outside"),
+           repo("proj/../../outside"), repo() + "2/proj", "/"}) {
+    write(repository_file, recorded + "\n");
+    EXPECT_EQ(
+        anonymous(capture([] { Name_Repository("", "top"); }).err),
+        anonymous("zeb: in directory top:\nzeb: ZEB/Repository names " +
+                  (isabsolute(recorded) ? recorded : repo(recorded)) +
+                  ", which is not below the root " + repo() + "\nzeb: illegal source repository\n"))
+        << recorded;
+  }
+}
+
+TEST(MadeDirectoryTest, IsNeverZebsOwnAndAWorkingOneCanBeRecorded) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      // path, its objection as a working directory, as an exported one
+      {"wc", nullptr, nullptr},
+      {"x\r/wc", nullptr, nullptr},  // Only entered, or else looked at on its own.
+      {"wc\r", "the name ends in a carriage return", nullptr},
+      {"wc\r/./", "the name ends in a carriage return", nullptr},
+      {"x\ny", "the name holds a line feed", nullptr},
+      {"a/Zeb", "the name ZEB is reserved", "the name ZEB is reserved"},
+      {"zeb/..", nullptr, nullptr},
+      {".", nullptr, nullptr},
+  };
+  const auto text = [](const char* objection) { return std::string(objection ? objection : "-"); };
+  for (const auto& [path, working, exported] : cases) {
+    EXPECT_EQ(text(made_directory_objection(path, true)), text(working)) << path;
+    EXPECT_EQ(text(made_directory_objection(path, false)), text(exported)) << path;
+  }
+  EXPECT_EQ(text(admin_dir_objection("x/zEb/y")), "the name ZEB is reserved");
+  EXPECT_EQ(text(admin_dir_objection("x/ZEBROOT/y")), "-");
 }
 
 TEST_F(WorkingDirectoryTest, KeepsItsStickyDateUntilItIsCleared) {

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "base/output.h"
+#include "base/strings.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "repository/watches.h"
@@ -11,6 +12,8 @@
 
 namespace zeb {
 namespace {
+
+using ::testing::UnorderedElementsAre;
 
 /// A working copy with the files `b` and `a`, and the directory `sub` with the file `c`.
 class WalkerTest : public ScratchTest {
@@ -101,29 +104,38 @@ TEST_F(WalkerTest, PassesByNamesThatTheEntriesCouldNotHold) {
   for (const char* file : {"c,v", "line\nfeed,v", ".,v", "in\ntwo/d,v", "c\r,v", "ends\r/e,v"}) {
     write(repo("sub/") + file, "");
   }
+  // Nor is a file of the working copy named as its `ZEB` directory is.
+  make_working_directory("sub", "/c/1.1/x//\n/zeb/1.1/x//\nD\n");
   cd("sub");
   EXPECT_EQ(walk({.which = {.repository = true}}),
             (Outcome{0, "<. c c\r | > ",
                      "zeb: skipping `.': the name is reserved\n"
                      "zeb: skipping `line\nfeed': the name holds a line feed\n"
+                     "zeb: skipping `zeb': the name is reserved\n"
                      "zeb: skipping `ends\r': the name ends in a carriage return\n"
                      "zeb: skipping `in\ntwo': the name holds a line feed\n"}));
   capture([] {  // Each file counts as an error; a directory only when the working copy has it.
     EXPECT_EQ(start_recursion({.file_proc = [](file_context&) { return 0; }},
                               {.which = {.repository = true}}),
-              2);
+              3);
   });
 }
 
-TEST_F(WalkerTest, PassesByADirectoryThatIsNamedLikeAnRcsFile) {
-  for (const char* file : {"c,v", "d,v/x,v", "Attic/e,V/y,v"}) write(repo("sub/") + file, "");
+TEST_F(WalkerTest, PassesByADirectoryThatIsNamedLikeAnRcsFileAndTheRcsFileOfAZeb) {
+  for (const char* file : {"c,v", "d,v/x,v", "Attic/e,V/y,v", "ZEB,v", "Attic/zeb,V"}) {
+    write(repo("sub/") + file, "");
+  }
   write("sub/" + std::string(tag_file), "Tbranch\n");
   cd("sub");
-  EXPECT_EQ(walk({.which = {.repository = true}}),
-            (Outcome{0, "<. c | > ",
-                     "zeb: warning: skipping directory $ZEBROOT/sub/d,v: the name is reserved\n"
-                     "zeb: warning: skipping directory $ZEBROOT/sub/Attic/e,V: the name is "
-                     "reserved\n"}));
+  const Outcome outcome = walk({.which = {.repository = true}});
+  EXPECT_EQ(outcome.out, "<. c | > ");
+  // In the order of the directory's listing.
+  EXPECT_THAT(split_lines(outcome.err),
+              UnorderedElementsAre(
+                  "zeb: warning: skipping directory $ZEBROOT/sub/d,v: the name is reserved",
+                  "zeb: warning: skipping directory $ZEBROOT/sub/Attic/e,V: the name is reserved",
+                  "zeb: warning: skipping $ZEBROOT/sub/ZEB,v: the name is reserved",
+                  "zeb: warning: skipping $ZEBROOT/sub/Attic/zeb,V: the name is reserved"));
   // Once is enough, though a command walks again.
   EXPECT_EQ(walk({.which = {.repository = true}}), (Outcome{0, "<. c | > "}));
 }
