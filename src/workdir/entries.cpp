@@ -50,8 +50,9 @@ File open_log_of(const std::string& directory) {
 }
 
 void append_to_log(File& log, const std::string& path, char command, const Entnode& entry) {
-  log.write(concat(command, " ", fputentent(entry)));
-  if (!log.flush()) fatal(errno, "cannot write %s", path.c_str());
+  if (!log.append_whole(concat(command, " ", fputentent(entry)))) {
+    fatal(errno, "cannot write %s", path.c_str());
+  }
 }
 
 Entnode subdirectory_entry(std::string name) {
