@@ -124,7 +124,6 @@ void register_base_revisions(const Files& files) {
 
 void edit_fileproc(const file_context& file, Sync sync) {
   xchmod(file.file, Access::writable);
-  mkdir_if_needed(base_directory);
   // copy_file leaves no half copy, which unedit would bring back in place of the file.
   copy_file(file.file, base_copy(file.file), sync);
   // The copy comes back with this time, which no later state of the file may share.
@@ -138,13 +137,17 @@ int edit_files(Files files, const WatchActions& watches) {
       error("no such file %s; ignored", file.fullname.c_str());
       return true;
     }
-    if (file.file.find_first_of(notify_separators) != std::string::npos) {
-      error("cannot edit `%s': its name holds a tab or a line feed", file.fullname.c_str());
-    } else if (record_notification('E', file, watches)) {
-      return false;
-    }
+    if (file.file.find_first_of(notify_separators) == std::string::npos) return false;
+    error("cannot edit `%s': its name holds a tab or a line feed", file.fullname.c_str());
     ++errors;
     return true;
+  });
+  if (files.empty()) return errors;
+  make_base_directory();
+  std::erase_if(files, [&](const file_context& file) {
+    const bool recorded = record_notification('E', file, watches);
+    errors += recorded ? 0 : 1;
+    return !recorded;
   });
   if (files.empty()) return errors;
   register_base_revisions(files);
@@ -174,9 +177,8 @@ void restore_file(const file_context& file, const MaybeString& revision) {
 
 /// Returns an error count.
 int unedit_fileproc(const file_context& file, BaseRevisions& revisions) {
-  const std::string copy = base_copy(file.file);
-  if (!isfile(copy)) return 0;
-  if (!isfile(file.file) || xcmp(file.file, copy)) {
+  if (!has_base_copy(file.file)) return 0;
+  if (!isfile(file.file) || xcmp(file.file, base_copy(file.file))) {
     print("%s has been modified; revert changes? ", file.fullname.c_str());
     if (!yesno()) return 0;
   }

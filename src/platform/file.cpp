@@ -133,7 +133,11 @@ File File::create_new(const std::string& path, Mode mode, mode_t permissions) {
 }
 
 File File::append(const std::string& path, Mode mode) {
-  return open_with(path, O_WRONLY | O_CREAT | O_APPEND, mode, 0666);
+  return open_with(path, O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW, mode, 0666);
+}
+
+File File::append_existing(const std::string& path, Mode mode) {
+  return open_with(path, O_RDWR | O_APPEND | O_NOFOLLOW, mode, 0);
 }
 
 std::optional<struct stat> File::status() const {
@@ -199,6 +203,23 @@ std::optional<char> File::byte_at(off_t offset) const {
   if (::pread(descriptor(), &byte, 1, offset) != 1) return std::nullopt;
   return byte;
 }
+
+MaybeString File::bytes_before(off_t size) const {
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t length = 0;
+  while (length < bytes.size()) {
+    const ssize_t count = ::pread(descriptor(), bytes.data() + length, bytes.size() - length,
+                                  static_cast<off_t>(length));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    length += static_cast<std::size_t>(count);
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
+bool File::truncate(off_t size) { return ::ftruncate(descriptor(), size) == 0; }
 
 void File::write(std::string_view bytes) {
   if (converts_line_ends(mode_)) return write_unchanged(replace_all(bytes, "\n", "\r\n"));

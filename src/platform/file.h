@@ -66,8 +66,11 @@ class File : public Sink {
   static File create(const std::string& path, Mode mode, mode_t permissions = 0666);
   /// Fails if anything has that name, a symbolic link included.
   static File create_new(const std::string& path, Mode mode, mode_t permissions = 0666);
-  /// For `append_whole`. Creates the file if need be.
+  /// For `append_whole`. Creates the file if need be. A symbolic link is never followed: the
+  /// open fails with ELOOP.
   static File append(const std::string& path, Mode mode);
+  /// The same for a file that must exist already.
+  static File append_existing(const std::string& path, Mode mode);
 
   explicit operator bool() const { return static_cast<bool>(descriptor_); }
   int descriptor() const { return descriptor_.number(); }
@@ -82,6 +85,9 @@ class File : public Sink {
   [[nodiscard]] bool read_into(Sink& sink);
   /// Leaves the position where it is.
   std::optional<char> byte_at(off_t offset) const;
+  /// The first `size` bytes, unchanged whatever the mode. Leaves the position where it is.
+  MaybeString bytes_before(off_t size) const;
+  [[nodiscard]] bool truncate(off_t size);
 
   void write(std::string_view bytes) override;
   /// Adds the record at the end of a file open for appending, after what is buffered. Unless all

@@ -98,7 +98,8 @@ bool HistoryLog::open() {
   }
   trace("-> fopen(%s,a)\n", path_.c_str());
   if (settings().noexec) return false;
-  if (!file_) file_ = File::append(path_, Mode::binary);
+  // Everyone may write the directory, and so plant a link in the file's place.
+  if (!file_) file_ = File::append_existing(path_, Mode::binary);
   if (!file_) fatal(errno, "cannot open history file: %s", path_.c_str());
   return true;
 }

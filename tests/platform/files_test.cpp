@@ -104,9 +104,17 @@ TEST_F(Files, AnotherProcessKeepsItsLockFile) {
   EXPECT_EQ(permissions("data"), 0666U);
 }
 
-TEST_F(Files, ARecordIsAppendedWholeOrNotAtAll) {
+TEST_F(Files, ARecordIsAppendedWholeOrNotAtAllAndNeverThroughALink) {
   write("log", std::string(1000, 'x'));
-  File log = File::append("log", Mode::binary);
+  ASSERT_EQ(::symlink("log", "link"), 0);
+  ASSERT_EQ(::symlink("missing", "dangling"), 0);
+  for (const char* link : {"link", "dangling"}) {
+    EXPECT_FALSE(File::append(link, Mode::binary));
+    EXPECT_EQ(errno, ELOOP);
+  }
+  EXPECT_FALSE(exists("missing"));
+
+  File log = File::append_existing("log", Mode::binary);
   rlimit unlimited{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
   rlimit limited = unlimited;
