@@ -110,6 +110,10 @@ void check_repository_access() {
     fatal(errno, "%s", directory.c_str());
   }
   const std::string history = admin_file_path("history");
+  // Refused before anything is done, rather than at the first record.
+  if (!settings().logoff && islink(history)) {
+    fatal(ELOOP, "cannot open history file: %s", history.c_str());
+  }
   if (!isaccessible(history, R_OK | W_OK)) {
     const int reason = errno;
     if (!isfile(history)) return;

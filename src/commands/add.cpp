@@ -12,6 +12,7 @@
 #include "commands/shared.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
+#include "platform/transient.h"
 #include "rcs/keywords.h"
 #include "rcs/lookup.h"
 #include "repository/layout.h"
@@ -195,10 +196,7 @@ class Addition {
   void build_entry(const file_context& file, const vers_ts& version) const {
     if (settings().noexec) return;
     const std::string path = description_file(file.file);
-    File description = create_file(path, Mode::text);
-    description.write(options_.message.value_or(""));
-    if (!description.flush()) fatal(errno, "cannot write to %s", path.c_str());
-    if (!description.close()) fatal(errno, "cannot close %s", path.c_str());
+    write_text_file(path, path, options_.message.value_or(""), {.write = "cannot write to %s"});
 
     const MaybeString mode = wrappers_.wrap_rcsoption(file.file);
     file.entries->Register(

@@ -36,16 +36,19 @@ constexpr std::string_view notify_separators = "\t\n";
 /// Beyond this, one wait for the whole file system is shorter than a wait for each copy.
 constexpr std::size_t few_files = 8;
 
-void record_notification(char type, const file_context& file, const WatchActions& watches) {
+/// Returns whether the line is there to tell the repository. If not, that has been reported, and
+/// the file is to stay as it is, since the repository would never learn of the change.
+bool record_notification(char type, const file_context& file, const WatchActions& watches) {
   File pending = File::append(notify_file, Mode::text);
   if (!pending) fatal(errno, "cannot open %s", notify_file);
-  pending.print("%c%s\t%s GMT\t%s\t%s\t%s%s%s\n", type, file.file.c_str(),
-                stamp_of_time(current_time()).c_str(), hostname().c_str(),
-                as_field(settings().CurDir, notify_separators).c_str(), watches.edit ? "E" : "",
-                watches.unedit ? "U" : "", watches.commit ? "C" : "");
-  if (!pending.close()) {
-    error(errno, "cannot close %s", join_path(file.update_dir, notify_file).c_str());
-  }
+  const bool recorded = pending.append_whole(
+      format("%c%s\t%s GMT\t%s\t%s\t%s%s%s\n", type, file.file.c_str(),
+             stamp_of_time(current_time()).c_str(), hostname().c_str(),
+             as_field(settings().CurDir, notify_separators).c_str(), watches.edit ? "E" : "",
+             watches.unedit ? "U" : "", watches.commit ? "C" : ""));
+  if (recorded && pending.close()) return true;
+  error(errno, "cannot close %s", join_path(file.update_dir, notify_file).c_str());
+  return false;
 }
 
 /// Nothing for a damaged line.
@@ -119,10 +122,8 @@ void register_base_revisions(const Files& files) {
   revisions.save();
 }
 
-void edit_fileproc(const file_context& file, const WatchActions& watches, Sync sync) {
-  record_notification('E', file, watches);
+void edit_fileproc(const file_context& file, Sync sync) {
   xchmod(file.file, Access::writable);
-  mkdir_if_needed(base_directory);
   // copy_file leaves no half copy, which unedit would bring back in place of the file.
   copy_file(file.file, base_copy(file.file), sync);
   // The copy comes back with this time, which no later state of the file may share.
@@ -142,9 +143,16 @@ int edit_files(Files files, const WatchActions& watches) {
     return true;
   });
   if (files.empty()) return errors;
+  make_base_directory();
+  std::erase_if(files, [&](const file_context& file) {
+    const bool recorded = record_notification('E', file, watches);
+    errors += recorded ? 0 : 1;
+    return !recorded;
+  });
+  if (files.empty()) return errors;
   register_base_revisions(files);
   const Sync sync = files.size() > few_files ? Sync::later : Sync::now;
-  for (const file_context& file : files) edit_fileproc(file, watches, sync);
+  for (const file_context& file : files) edit_fileproc(file, sync);
   if (sync == Sync::later && !sync_file_system(base_directory)) {
     fatal(errno, "cannot fsync file %s after copying", base_directory);
   }
@@ -167,24 +175,26 @@ void restore_file(const file_context& file, const MaybeString& revision) {
   file.entries->Register(std::move(entry));
 }
 
-void unedit_fileproc(const file_context& file, BaseRevisions& revisions) {
-  const std::string copy = base_copy(file.file);
-  if (!isfile(copy)) return;
-  if (!isfile(file.file) || xcmp(file.file, copy)) {
+/// Returns an error count.
+int unedit_fileproc(const file_context& file, BaseRevisions& revisions) {
+  if (!has_base_copy(file.file)) return 0;
+  if (!isfile(file.file) || xcmp(file.file, base_copy(file.file))) {
     print("%s has been modified; revert changes? ", file.fullname.c_str());
-    if (!yesno()) return;
+    if (!yesno()) return 0;
   }
+  if (!record_notification('U', file, {})) return 1;
   restore_file(file, revisions.base_get(file.file));
-  record_notification('U', file, {});
   revisions.base_deregister(file.file);
   xchmod(file.file, Access::read_only);
+  return 0;
 }
 
 int unedit_files(const Files& files) {
   BaseRevisions revisions(files.front().update_dir);
-  for (const file_context& file : files) unedit_fileproc(file, revisions);
+  int errors = 0;
+  for (const file_context& file : files) errors += unedit_fileproc(file, revisions);
   revisions.save();
-  return 0;
+  return errors;
 }
 
 }  // namespace

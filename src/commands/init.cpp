@@ -25,8 +25,10 @@ int request_init() {
 }
 
 void create_if_missing(const AdminFile& file) {
-  if (isfile(file.name)) return;
-  File plain = create_file(file.name, Mode::text);
+  // Whatever has the name is the administrator's, a link included, and is not written through.
+  File plain = File::create_new(file.name, Mode::text);
+  if (!plain && errno == EEXIST) return;
+  if (!plain) fatal(errno, "cannot open %s", file.name);
   // Half a text would be taken for the administrator's own by the next init.
   Leftover unfinished = Leftover::file(file.name);
   for (const std::string_view piece : file.default_text) plain.write(piece);

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <functional>
+#include <tuple>
 
 #include "base/messages.h"
 #include "base/settings.h"
 #include "platform/hosts/conventions.h"
+#include "platform/signals.h"
 
 namespace zeb {
 namespace {
@@ -20,6 +22,49 @@ bool converts_line_ends(Mode mode) { return mode == Mode::text && host.crlf_line
 
 File open_with(const std::string& path, int flags, Mode mode, mode_t permissions) {
   return {Descriptor(::open(path.c_str(), flags | O_CLOEXEC, permissions)), mode};
+}
+
+/// Waits for the other processes that append to the file, and lets them go on again at the end
+/// of the scope. Where the file system keeps no locks, the record is written all the same.
+class AppendLock {
+ public:
+  explicit AppendLock(int descriptor) : descriptor_(descriptor) { set(F_WRLCK); }
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
+  ~AppendLock() {
+    const ScopedValue keep_errno(errno, errno);
+    set(F_UNLCK);
+  }
+
+ private:
+  void set(short type) const {
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    while (::fcntl(descriptor_, F_SETLKW, &whole) != 0 && errno == EINTR) {
+    }
+  }
+
+  int descriptor_;
+};
+
+/// Writes the bytes at the end, or else takes away again those that were written.
+bool write_at_end(int descriptor, std::string_view bytes) {
+  off_t start = -1;
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      const int reason = count < 0 ? errno : EIO;
+      // Should that fail too, the reason why the record was not written is still the one to tell.
+      if (start >= 0) std::ignore = ::ftruncate(descriptor, start);
+      errno = reason;
+      return false;
+    }
+    if (start < 0) start = ::lseek(descriptor, 0, SEEK_CUR) - count;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
 }
 
 }  // namespace
@@ -88,7 +133,11 @@ File File::create_new(const std::string& path, Mode mode, mode_t permissions) {
 }
 
 File File::append(const std::string& path, Mode mode) {
-  return open_with(path, O_WRONLY | O_CREAT | O_APPEND, mode, 0666);
+  return open_with(path, O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW, mode, 0666);
+}
+
+File File::append_existing(const std::string& path, Mode mode) {
+  return open_with(path, O_RDWR | O_APPEND | O_NOFOLLOW, mode, 0);
 }
 
 std::optional<struct stat> File::status() const {
@@ -155,9 +204,35 @@ std::optional<char> File::byte_at(off_t offset) const {
   return byte;
 }
 
+MaybeString File::bytes_before(off_t size) const {
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t length = 0;
+  while (length < bytes.size()) {
+    const ssize_t count = ::pread(descriptor(), bytes.data() + length, bytes.size() - length,
+                                  static_cast<off_t>(length));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    length += static_cast<std::size_t>(count);
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
+bool File::truncate(off_t size) { return ::ftruncate(descriptor(), size) == 0; }
+
 void File::write(std::string_view bytes) {
   if (converts_line_ends(mode_)) return write_unchanged(replace_all(bytes, "\n", "\r\n"));
   write_unchanged(bytes);
+}
+
+bool File::append_whole(std::string_view record) {
+  if (!flush()) return false;
+  const std::string bytes =
+      converts_line_ends(mode_) ? replace_all(record, "\n", "\r\n") : std::string(record);
+  const AppendLock others(descriptor());
+  const CriticalSection section;
+  return write_at_end(descriptor(), bytes);
 }
 
 void File::write_unchanged(std::string_view bytes) {

@@ -66,8 +66,11 @@ class File : public Sink {
   static File create(const std::string& path, Mode mode, mode_t permissions = 0666);
   /// Fails if anything has that name, a symbolic link included.
   static File create_new(const std::string& path, Mode mode, mode_t permissions = 0666);
-  /// Creates the file if need be. Each `flush` adds its bytes at the end in one piece.
+  /// For `append_whole`. Creates the file if need be. A symbolic link is never followed: the
+  /// open fails with ELOOP.
   static File append(const std::string& path, Mode mode);
+  /// The same for a file that must exist already.
+  static File append_existing(const std::string& path, Mode mode);
 
   explicit operator bool() const { return static_cast<bool>(descriptor_); }
   int descriptor() const { return descriptor_.number(); }
@@ -82,8 +85,16 @@ class File : public Sink {
   [[nodiscard]] bool read_into(Sink& sink);
   /// Leaves the position where it is.
   std::optional<char> byte_at(off_t offset) const;
+  /// The first `size` bytes, unchanged whatever the mode. Leaves the position where it is.
+  MaybeString bytes_before(off_t size) const;
+  [[nodiscard]] bool truncate(off_t size);
 
   void write(std::string_view bytes) override;
+  /// Adds the record at the end of a file open for appending, after what is buffered. Unless all
+  /// of it is written, the file is left as it was, so the next record never follows a part of it.
+  /// Other processes that append to the file this way wait meanwhile, and no signal comes
+  /// between. False, with `errno` set.
+  [[nodiscard]] bool append_whole(std::string_view record);
   [[nodiscard]] bool flush();
   /// Flushes, and waits until the bytes have reached the disk.
   [[nodiscard]] bool sync();

@@ -16,6 +16,7 @@
 #include "platform/leftover.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
+#include "platform/transient.h"
 
 namespace zeb {
 namespace {
@@ -147,14 +148,10 @@ void copy_file(const std::string& from, const std::string& to, Sync sync) {
   if (!opened) fatal(errno, "cannot open %s for copying", from.c_str());
   Source source(from, std::move(opened), "copying");
   const struct stat status = source.status();
-  // Half a copy must not stay where a backup or a base copy is looked for.
-  Leftover unfinished;
-  File target;
-  {
-    const CriticalSection section;
-    target = File::create(to, Mode::binary, status.st_mode & 0777);
-    if (target) unfinished = Leftover::file(to);
-  }
+  // Half a copy must not stay where a backup or a base copy is looked for, and whatever has the
+  // name, a link a stranger planted included, is replaced rather than written through.
+  Replacement target(to,
+                     {.mode = Mode::binary, .permissions = status.st_mode & 0777 & ~user_umask()});
   if (!target) fatal(errno, "cannot create %s for copying", to.c_str());
 
   for (auto block = source.read(); !block.empty(); block = source.read()) {
@@ -164,10 +161,10 @@ void copy_file(const std::string& from, const std::string& to, Sync sync) {
   if (sync == Sync::now && status.st_size > 0 && !target.sync()) {
     fatal(errno, "cannot fsync file %s after copying", to.c_str());
   }
-  if (!target.close()) fatal(errno, "cannot close %s", to.c_str());
-  unfinished.keep();
   const std::array times = {status.st_atim, status.st_mtim};
-  ::utimensat(AT_FDCWD, to.c_str(), times.data(), 0);
+  ::futimens(target.descriptor(), times.data());
+  if (!target.finish()) fatal(errno, "cannot close %s", to.c_str());
+  target.commit();
 }
 
 void copy_aside(const std::string& from, const std::string& to) {
@@ -224,10 +221,6 @@ bool sync_file_system(const std::string& path) {
 bool create_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
 
 bool remove_empty_directory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
-
-bool truncate_file(const std::string& path, std::size_t size) {
-  return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
-}
 
 bool mkdir_if_needed(const std::string& path) {
   if (create_directory(path)) return true;

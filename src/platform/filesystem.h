@@ -51,7 +51,8 @@ DirectoryListing list_directory(const std::string& path);
 /// When a copy reaches the disk: before the call returns, or at a later `sync_file_system`.
 enum class Sync { now, later };
 
-/// Copies the bytes and the times. A new file also gets the permissions. Failures are fatal.
+/// Copies the bytes, the times and the permissions, to a new file that takes the place of whatever
+/// had the name, a symbolic link included. Failures are fatal.
 void copy_file(const std::string& from, const std::string& to, Sync sync = Sync::now);
 
 /// The same, for a copy that keeps what a file held before something else is written in its
@@ -78,7 +79,6 @@ bool sync_file_system(const std::string& path);
 /// Of several processes that try at once, exactly one succeeds.
 bool create_directory(const std::string& path);
 bool remove_empty_directory(const std::string& path);
-bool truncate_file(const std::string& path, std::size_t size);
 
 /// Returns whether the directory is new. Failure is fatal.
 bool mkdir_if_needed(const std::string& path);

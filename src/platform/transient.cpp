@@ -124,14 +124,15 @@ std::optional<WriteFailure> try_write_text_file(const std::string& path, std::st
   return std::nullopt;
 }
 
-void write_text_file(const std::string& path, const std::string& shown, std::string_view text) {
+void write_text_file(const std::string& path, const std::string& shown, std::string_view text,
+                     const WriteMessages& messages) {
   using Step = WriteFailure::Step;
   const std::optional<WriteFailure> failure = try_write_text_file(path, text);
   if (!failure) return;
   fatal(failure->error,
-        failure->step == Step::open    ? "cannot open %s"
-        : failure->step == Step::write ? "write to %s failed"
-                                       : "cannot close %s",
+        failure->step == Step::open    ? messages.open
+        : failure->step == Step::write ? messages.write
+                                       : messages.close,
         shown.c_str());
 }
 

@@ -64,8 +64,16 @@ struct WriteFailure {
 [[nodiscard]] std::optional<WriteFailure> try_write_text_file(const std::string& path,
                                                               std::string_view text);
 
+/// What each failure of `write_text_file` says, of the file shown.
+struct WriteMessages {
+  const char* open = "cannot open %s";
+  const char* write = "write to %s failed";
+  const char* close = "cannot close %s";
+};
+
 /// The same, where failures are fatal and call it `shown`.
-void write_text_file(const std::string& path, const std::string& shown, std::string_view text);
+void write_text_file(const std::string& path, const std::string& shown, std::string_view text,
+                     const WriteMessages& messages = {});
 
 /// A new file in the temporary directory, open for writing, that only its owner can read.
 class TemporaryFile : public File {

@@ -77,10 +77,12 @@ void HistoryLog::history_write(const HistoryEvent& event) {
   const std::string directory =
       field(is_tag || event.update_dir.empty() ? start_directory_
                                                : join_path(start_directory_, event.update_dir));
-  file_.print("%c%08lx|%s|%s|%s|%s|%s\n", event.type, static_cast<unsigned long>(current_time()),
-              field(getcaller()).c_str(), abbreviated(directory, repository).c_str(),
-              repository.c_str(), field(event.revisions).c_str(), field(event.name).c_str());
-  if (file_.flush()) return;
+  const std::string record =
+      format("%c%08lx|%s|%s|%s|%s|%s\n", event.type, static_cast<unsigned long>(current_time()),
+             field(getcaller()).c_str(), abbreviated(directory, repository).c_str(),
+             repository.c_str(), field(event.revisions).c_str(), field(event.name).c_str());
+  // Part of a record would swallow the next one, whoever wrote that.
+  if (file_.append_whole(record)) return;
   const int reason = errno;
   file_ = {};
   fatal(reason, "cannot write to history file: %s", path_.c_str());
@@ -96,7 +98,8 @@ bool HistoryLog::open() {
   }
   trace("-> fopen(%s,a)\n", path_.c_str());
   if (settings().noexec) return false;
-  if (!file_) file_ = File::append(path_, Mode::binary);
+  // Everyone may write the directory, and so plant a link in the file's place.
+  if (!file_) file_ = File::append_existing(path_, Mode::binary);
   if (!file_) fatal(errno, "cannot open history file: %s", path_.c_str());
   return true;
 }

@@ -27,7 +27,7 @@ class HistoryLog {
   HistoryLog(HistoryLog&&) noexcept = default;
   ~HistoryLog();
 
-  /// Appends the record in one write. Failure is fatal.
+  /// Appends the record whole or not at all, never through a symbolic link. Failure is fatal.
   void history_write(const HistoryEvent& event);
 
  private:

@@ -178,8 +178,11 @@ bool DirectoryLock::readers_exist() {
 bool DirectoryLock::create_lock_file(const char* prefix, const char* kind) {
   file_path_ = lock_file_path(directory_, prefix);
   const CriticalSection section;
-  file_ = Leftover::file(file_path_);
-  if (File file = File::create(file_path_, Mode::text); file && file.close()) return true;
+  // Whatever has the name already is no lock of ours, even if it bears our name: it is neither
+  // followed nor emptied, and stays when we go. Waiting for it to go could take for ever.
+  File file = File::create_new(file_path_, Mode::text);
+  if (file) file_ = Leftover::file(file_path_);
+  if (file && file.close()) return true;
   error(errno, "cannot create %s lock in repository `%s'", kind, directory_.c_str());
   return false;
 }

@@ -25,6 +25,8 @@ class [[nodiscard]] DirectoryLock {
   ~DirectoryLock();
 
   /// One attempt each. A failure has been reported; `holder` tells who keeps the directory busy.
+  /// Lock files are made anew: if something has this process's name for one already, the lock
+  /// fails, since nobody else would remove it.
   Outcome read_lock();
   Outcome write_lock();
   Outcome set_lock();  ///< `#zeb.lock` alone.

@@ -11,11 +11,27 @@ namespace {
 constexpr const char* revisions_file = "ZEB/Baserev";
 constexpr const char* new_revisions_file = "ZEB/Baserev.tmp";
 
+bool is_own_directory() {
+  const auto status = link_status(base_directory);
+  return status && S_ISDIR(status->st_mode);
+}
+
 }  // namespace
 
 std::string base_copy(const std::string& file) { return join_path(base_directory, file); }
 
+void make_base_directory() {
+  if (!mkdir_if_needed(base_directory) && !is_own_directory()) {
+    fatal(EEXIST, "cannot make directory %s", base_directory);
+  }
+}
+
+bool has_base_copy(const std::string& file) {
+  return is_own_directory() && isfile(base_copy(file));
+}
+
 void mark_up_to_date(const std::string& file) {
+  if (!is_own_directory()) return;
   if (!unlink_file(base_copy(file)) && errno != ENOENT) {
     error(errno, "cannot remove %s", file.c_str());
   }

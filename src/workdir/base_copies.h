@@ -14,6 +14,15 @@ inline constexpr const char* base_directory = "ZEB/Base";
 /// The path of the file's copy.
 std::string base_copy(const std::string& file);
 
+// A `ZEB/Base` that is a symbolic link, as a working copy from someone else's archive may hold,
+// leads out of the working copy: nothing is kept there, brought back or removed.
+
+/// Makes `ZEB/Base` if need be. Failure is fatal.
+void make_base_directory();
+
+/// Whether the file has a copy.
+bool has_base_copy(const std::string& file);
+
 /// Drops the copy of a file that has been committed or received anew.
 void mark_up_to_date(const std::string& file);
 

@@ -29,20 +29,19 @@ MaybeString read_entries_file(File& file) {
 }
 
 /// A line that a crash cut short would swallow the next one appended.
-bool drop_torn_line(const std::string& path, off_t size) {
-  File log = File::open(path, Mode::binary);
-  if (!log) return false;
+bool drop_torn_line(File& log, off_t size) {
   if (log.byte_at(size - 1) == '\n') return true;
-  const MaybeString text = log.read_all();
-  return text && truncate_file(path, whole_lines(*text).size());
+  const MaybeString text = log.bytes_before(size);
+  return text && log.truncate(static_cast<off_t>(whole_lines(*text).size()));
 }
 
-/// Not open if the directory has no `ZEB`. Any other failure is fatal.
+/// Not open if the directory has no `ZEB`. Any other failure is fatal, a symbolic link in the
+/// log's place included: the log is never written through one.
 File open_log_of(const std::string& directory) {
   const std::string path = join_path(directory, log_file);
   File log = File::append(path, Mode::text);
   const auto status = log ? log.status() : std::nullopt;
-  if (status && (status->st_size == 0 || drop_torn_line(path, status->st_size))) return log;
+  if (status && (status->st_size == 0 || drop_torn_line(log, status->st_size))) return log;
   const int reason = errno;
   if (isdir(join_path(directory, admin_dir))) fatal(reason, "cannot open %s", path.c_str());
   errno = reason;
@@ -50,8 +49,9 @@ File open_log_of(const std::string& directory) {
 }
 
 void append_to_log(File& log, const std::string& path, char command, const Entnode& entry) {
-  log.write(concat(command, " ", fputentent(entry)));
-  if (!log.flush()) fatal(errno, "cannot write %s", path.c_str());
+  if (!log.append_whole(concat(command, " ", fputentent(entry)))) {
+    fatal(errno, "cannot write %s", path.c_str());
+  }
 }
 
 Entnode subdirectory_entry(std::string name) {

@@ -123,6 +123,21 @@ TEST_F(Editing, AChangeOfWatchesThatCannotBeStoredFailsAndLosesNothing) {
   EXPECT_TRUE(exists("new/ZEB/Entries"));
 }
 
+TEST_F(Editing, AnUneditThatCannotBeRecordedChangesNothing) {
+  ok("zeb edit a && echo mine >a");
+  // A damaged line, which delivery drops, fills the file up to a little less than the limit.
+  write("ZEB/Notify", std::string(500, 'x') + "\n");
+  EXPECT_EQ(fails("trap '' XFSZ; ulimit -f 1; zeb unedit a", "y\n"),
+            "zeb unedit: cannot close ZEB/Notify: File too large\n");
+  EXPECT_EQ(read("a") + read("ZEB/Base/a"), "mine\none\n");
+  EXPECT_EQ(permissions("a"), 0644);
+  EXPECT_THAT(ok("zeb editors"), StartsWith("a\t" + me + "\t"));
+
+  ok("zeb unedit a", "y\n");
+  EXPECT_EQ(read("a"), "one\n");
+  EXPECT_EQ(ok("zeb editors"), "");
+}
+
 TEST_F(Editing, ManyFilesAreSavedTogether) {
   ok("for i in $(seq 20); do echo $i >f$i; done; zeb -Q add f* && zeb edit && rm f20");
   ok("zeb unedit", "y\n");

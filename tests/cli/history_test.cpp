@@ -4,6 +4,8 @@
 namespace zeb {
 namespace {
 
+using ::testing::MatchesRegex;
+
 /// An hour apart, from 2001-09-09 02:00 UTC on.
 constexpr const char* records =
     "O3b9acd20|ann|~/w/*0|lib/proj||proj\n"
@@ -116,6 +118,19 @@ TEST_F(HistoryCommand, FindsTheRevisionOfDashRUnderTheRoot) {
   EXPECT_EQ(split_lines(ok("zeb history -c -r start")).size(), 2);
   EXPECT_THAT(split_lines(ok("zeb history -c -r 1.2")),
               ElementsAre(EndsWith(" 1.2 a proj == $SCRATCH/work/proj")));
+}
+
+using HistoryFile = CliTest;
+
+TEST_F(HistoryFile, ARecordThatDoesNotFitLeavesTheFileAsItWas) {
+  start_project({{"a", "one\n"}});
+  const std::string before = std::string(1000, 'x') + "\n";  // A little less than the limit.
+  write(repo("ZEBROOT/history"), before);
+  EXPECT_THAT(fails("trap '' XFSZ; ulimit -f 2; zeb -Q update -r 1.1"),
+              HasSubstr("cannot write to history file: $ZEBROOT/ZEBROOT/history"));
+  EXPECT_EQ(read(repo("ZEBROOT/history")), before);
+  ok("zeb -Q update -A");
+  EXPECT_THAT(read(repo("ZEBROOT/history")), MatchesRegex(before + "U[0-9a-f]{8}\\|[^\n]*\\|a\n"));
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "base/messages.h"
 #include "base/settings.h"
@@ -99,6 +102,31 @@ TEST_F(Files, AnotherProcessKeepsItsLockFile) {
   out.commit();
   EXPECT_EQ(read("data"), "new");
   EXPECT_EQ(permissions("data"), 0666U);
+}
+
+TEST_F(Files, ARecordIsAppendedWholeOrNotAtAllAndNeverThroughALink) {
+  write("log", std::string(1000, 'x'));
+  ASSERT_EQ(::symlink("log", "link"), 0);
+  ASSERT_EQ(::symlink("missing", "dangling"), 0);
+  for (const char* link : {"link", "dangling"}) {
+    EXPECT_FALSE(File::append(link, Mode::binary));
+    EXPECT_EQ(errno, ELOOP);
+  }
+  EXPECT_FALSE(exists("missing"));
+
+  File log = File::append_existing("log", Mode::binary);
+  rlimit unlimited{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  rlimit limited = unlimited;
+  limited.rlim_cur = 1024;
+  const auto on_exceeding = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  EXPECT_FALSE(log.append_whole(std::string(100, 'y')));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_TRUE(log.append_whole("fits\n"));
+  ::setrlimit(RLIMIT_FSIZE, &unlimited);
+  std::signal(SIGXFSZ, on_exceeding);
+  EXPECT_EQ(read("log"), std::string(1000, 'x') + "fits\n");
 }
 
 TEST_F(Files, AnEditAfterTheWaitGetsAnotherStamp) {

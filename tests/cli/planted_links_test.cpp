@@ -1,0 +1,92 @@
+#include "base/strings.h"
+#include "support/cli.h"
+
+namespace zeb {
+namespace {
+
+/// Anyone who may write the repository can put a link under a name that zeb is about to use, and
+/// a working copy may come from someone else's archive. `~/precious` is what the links point to,
+/// and `~/made` what a dangling one points to.
+class PlantedLinks : public CliTest {
+ protected:
+  PlantedLinks() {
+    start_project({{"a", "one\n"}});
+    write(home("precious"), "precious\n");
+  }
+
+  void expect_untouched(const std::string& command) const {
+    EXPECT_EQ(read(home("precious")), "precious\n") << command;
+    EXPECT_FALSE(exists(home("made"))) << command;
+  }
+};
+
+TEST_F(PlantedLinks, ALockFileOfOurNameIsNotOursAndStays) {
+  for (const auto& [name, command, refusal] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"#zeb.rfl.", "update", "cannot create read lock in repository `$ZEBROOT/proj'"},
+           {"#zeb.wfl.", "commit -m m", "cannot create write lock in repository `$ZEBROOT/proj'"},
+       }) {
+    for (const char* target : {"precious", "made"}) {
+      const std::string planted = concat("$ZEBROOT/proj/", name, "$(hostname).$$");
+      ok("echo more >>a");
+      EXPECT_THAT(fails(concat("sh -c 'ln -s ~/", target, " \"", planted, "\" && exec zeb -Q ",
+                               command, "'")),
+                  HasSubstr(refusal + ": File exists\n"));
+      expect_untouched(command);
+      EXPECT_EQ(ok("cd $ZEBROOT/proj && ls -A | grep -c '#' && find . -type l -delete"), "1\n");
+    }
+  }
+  EXPECT_EQ(ok("zeb -Q commit -m m >/dev/null && zeb -Q update -p a"),
+            "one\nmore\nmore\nmore\nmore\n");
+}
+
+TEST_F(PlantedLinks, AnAdministrativeFileIsReplacedOrRefusedNeverWrittenThrough) {
+  struct Case {
+    const char* link;
+    const char* command;
+    const char* refusal;  ///< Or none, where the link is replaced.
+  };
+  for (const Case& planted : std::initializer_list<Case>{
+           {"ZEB/Entries.Log", "checkout -d sub proj", "cannot open ZEB/Entries.Log"},
+           {"ZEB/Notify", "edit a", "cannot open ZEB/Notify"},
+           {"$ZEBROOT/ZEBROOT/history", "update -r 1.1",
+            "cannot open history file: $ZEBROOT/ZEBROOT/history"},
+           {"ZEB/Base/a", "edit a", nullptr},
+       }) {
+    for (const char* target : {"precious", "made"}) {
+      ok(concat("mkdir -p ZEB/Base && ln -sf ~/", target, " ", planted.link));
+      const Outcome outcome = run(concat("zeb -Q ", planted.command));
+      if (planted.refusal) {
+        EXPECT_EQ(outcome.status, 1) << planted.command;
+        EXPECT_THAT(outcome.err,
+                    HasSubstr(concat(planted.refusal, ": Too many levels of symbolic links\n")));
+      } else {
+        EXPECT_EQ(outcome, Outcome{}) << planted.command;
+        EXPECT_FALSE(ok(concat("find ", planted.link, " -type f")).empty()) << planted.link;
+      }
+      expect_untouched(planted.command);
+      ok(concat("rm -rf sub ", planted.link, " && zeb -Q unedit a"));
+    }
+  }
+}
+
+TEST_F(PlantedLinks, NoCopyIsKeptBroughtBackOrRemovedThroughALinkedBaseDirectory) {
+  ok("mkdir ~/elsewhere && cp ~/precious ~/elsewhere/a && ln -s ~/elsewhere ZEB/Base");
+  EXPECT_EQ(fails("zeb edit a"),
+            "zeb [edit aborted]: cannot make directory ZEB/Base: File exists\n");
+  EXPECT_EQ(ok("zeb unedit a && cat a", "y\n"), "one\n");
+  EXPECT_EQ(ok("echo two >a && zeb -Q commit -m two >/dev/null && cat ~/elsewhere/a"),
+            "precious\n");
+}
+
+TEST_F(PlantedLinks, UneditRecordsItselfBeforeItChangesAnything) {
+  ok("zeb edit a && echo mine >a && ln -s ~/made ZEB/Notify");
+  EXPECT_THAT(fails("zeb unedit a", "y\n"), HasSubstr("cannot open ZEB/Notify"));
+  expect_untouched("unedit");
+  EXPECT_EQ(read("a") + read("ZEB/Base/a"), "mine\none\n");
+  EXPECT_EQ(ok("rm ZEB/Notify && zeb unedit a && cat a", "y\n"),
+            "a has been modified; revert changes? one\n");
+}
+
+}  // namespace
+}  // namespace zeb
