@@ -24,6 +24,14 @@ File open_with(const std::string& path, int flags, Mode mode, mode_t permissions
   return {Descriptor(::open(path.c_str(), flags | O_CLOEXEC, permissions)), mode};
 }
 
+File open_for_reading(const std::string& path, int flags, Mode mode) {
+  // Waiting for someone to write to a named pipe would keep the repository locked for ever.
+  File file = open_with(path, flags | O_RDONLY | O_NONBLOCK, mode, 0);
+  if (file || errno != EWOULDBLOCK) return file;
+  // A file server holds a lease, and will give it up.
+  return open_with(path, flags | O_RDONLY, mode, 0);
+}
+
 /// Waits for the other processes that append to the file, and lets them go on again at the end
 /// of the scope. Where the file system keeps no locks, the record is written all the same.
 class AppendLock {
@@ -117,11 +125,10 @@ bool block_write(int descriptor, std::string_view bytes) {
   return true;
 }
 
-File File::open(const std::string& path, Mode mode) {
-  // Waiting for someone to write to a named pipe would keep the repository locked for ever.
-  File file = open_with(path, O_RDONLY | O_NONBLOCK, mode, 0);
-  if (file || errno != EWOULDBLOCK) return file;
-  return open_with(path, O_RDONLY, mode, 0);  // A file server holds a lease, and will give it up.
+File File::open(const std::string& path, Mode mode) { return open_for_reading(path, 0, mode); }
+
+File File::open_own(const std::string& path, Mode mode) {
+  return open_for_reading(path, O_NOFOLLOW, mode);
 }
 
 File File::create(const std::string& path, Mode mode, mode_t permissions) {

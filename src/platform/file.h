@@ -62,6 +62,10 @@ class File : public Sink {
   File(Descriptor descriptor, Mode mode) : descriptor_(std::move(descriptor)), mode_(mode) {}
 
   static File open(const std::string& path, Mode mode);
+  /// The same for a file that is written back where it was read, such as a store of the
+  /// repository's: a symbolic link in its place is never followed (ELOOP), since what it leads to
+  /// would be copied in.
+  static File open_own(const std::string& path, Mode mode);
   /// Creates the file or empties it. The umask applies to the `permissions`.
   static File create(const std::string& path, Mode mode, mode_t permissions = 0666);
   /// Fails if anything has that name, a symbolic link included.

@@ -113,7 +113,7 @@ void FileAttributes::fileattr_read() {
   if (state_ != State::unread || repository_.empty()) return;
   state_ = State::read;
   const std::string path = join_path(repository_, attribute_file);
-  File file = File::open(path, Mode::binary);
+  File file = File::open_own(path, Mode::binary);
   if (!file && errno == ENOENT) return;
   const MaybeString text = file ? file.read_all() : std::nullopt;
   if (!text) {

@@ -8,7 +8,7 @@
 namespace zeb {
 
 std::optional<mydbm> mydbm::mydbm_open(const std::string& path) {
-  File file = File::open(path, Mode::binary);
+  File file = File::open_own(path, Mode::binary);
   // A store that lacks what could not be read would lose it when saved.
   const MaybeString contents = file ? file.read_all() : std::nullopt;
   if (!contents) return std::nullopt;

@@ -88,5 +88,19 @@ TEST_F(PlantedLinks, UneditRecordsItselfBeforeItChangesAnything) {
             "a has been modified; revert changes? one\n");
 }
 
+TEST_F(PlantedLinks, AStoreOfTheRepositoryIsNotReadThroughALink) {
+  for (const auto& [link, command] : std::vector<std::pair<std::string, std::string>>{
+           {"$ZEBROOT/proj/ZEB/fileattr", "watch on"},
+           {"$ZEBROOT/ZEBROOT/val-tags", "update -r T"},
+       }) {
+    ok(concat("mkdir -p $ZEBROOT/proj/ZEB && rm -f ", link, " && ln -s ~/precious ", link));
+    EXPECT_THAT(fails("zeb -Q " + command),
+                HasSubstr(concat("cannot read ", link, ": Too many levels of symbolic links\n")));
+    expect_untouched(command);
+    EXPECT_EQ(ok(concat("grep -rl precious $ZEBROOT || true")), "") << command;
+    ok("rm " + link);
+  }
+}
+
 }  // namespace
 }  // namespace zeb
