@@ -1,11 +1,14 @@
 #include "diff/anchors.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
 namespace zeb {
 namespace {
+
+constexpr std::size_t older_text = 1;
 
 /// The indexes of a longest strictly rising run of `values`, in order.
 std::vector<std::size_t> longest_rising(const std::vector<int>& values) {
@@ -38,9 +41,66 @@ void keep_rising(std::vector<AnchorPlaces>& anchors, std::size_t text) {
   anchors = std::move(kept);
 }
 
+/// How many lines the comparison of `text` with the older text matches, between the lines at
+/// `after` and at `before` (neither included).
+int matches(const ThreeTexts& texts, std::size_t text, const AnchorPlaces& after,
+            const AnchorPlaces& before) {
+  const Lines& older = *texts[older_text];
+  const Lines& own = *texts[text];
+  const LineRange older_part{after[older_text] + 1, before[older_text]};
+  const LineRange own_part{after[text] + 1, before[text]};
+  const std::string_view older_lines = older.text(older_part);
+  if (older_lines == own.text(own_part)) return older_part.size();
+  int matched = older_part.size();
+  for (const Change& change :
+       find_changes(Lines(older_lines), Lines(own.text(own_part)), stretch_comparison())) {
+    matched -= change.deleted.size();
+  }
+  return matched;
+}
+
+/// Whether cutting the comparisons at `anchor`, between the anchors `after` and `before`, loses
+/// a match that one of them finds across it.
+bool loses_a_match(const ThreeTexts& texts, const AnchorPlaces& after, const AnchorPlaces& anchor,
+                   const AnchorPlaces& before) {
+  return std::ranges::any_of(std::array{std::size_t{0}, std::size_t{2}}, [&](std::size_t text) {
+    return matches(texts, text, after, before) >
+           matches(texts, text, after, anchor) + 1 + matches(texts, text, anchor, before);
+  });
+}
+
+/// Drops the anchors that cut a comparison where it would match across them. An anchor is
+/// checked again once a neighbour is gone, since its stretches then grow.
+void keep_verified(const ThreeTexts& texts, std::vector<AnchorPlaces>& anchors) {
+  const AnchorPlaces start = {-1, -1, -1};
+  const AnchorPlaces end = {texts[0]->size(), texts[1]->size(), texts[2]->size()};
+  std::vector<bool> unchecked(anchors.size(), true);
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    std::vector<AnchorPlaces> kept;
+    std::vector<bool> kept_unchecked;
+    for (std::size_t i = 0; i < anchors.size(); ++i) {
+      const AnchorPlaces& before = i + 1 < anchors.size() ? anchors[i + 1] : end;
+      if (unchecked[i] &&
+          loses_a_match(texts, kept.empty() ? start : kept.back(), anchors[i], before)) {
+        dropped = true;
+        if (!kept.empty()) kept_unchecked.back() = true;
+        if (i + 1 < anchors.size()) unchecked[i + 1] = true;
+        continue;
+      }
+      kept.push_back(anchors[i]);
+      kept_unchecked.push_back(false);
+    }
+    anchors = std::move(kept);
+    unchecked = std::move(kept_unchecked);
+  }
+}
+
 }  // namespace
 
-std::vector<AnchorPlaces> find_anchors(const std::array<const Lines*, 3>& texts) {
+CompareOptions stretch_comparison() { return {.horizon_lines = most_lines, .merge_runs = true}; }
+
+std::vector<AnchorPlaces> find_unique_lines(const ThreeTexts& texts) {
   struct Seen {
     std::array<int, 3> count = {};
     AnchorPlaces places = {};
@@ -53,14 +113,37 @@ std::vector<AnchorPlaces> find_anchors(const std::array<const Lines*, 3>& texts)
       entry.places[text] = line;
     }
   }
-  std::vector<AnchorPlaces> anchors;
+  std::vector<AnchorPlaces> unique;
   for (const auto& [line, entry] : seen) {
-    if (entry.count == std::array{1, 1, 1}) anchors.push_back(entry.places);
+    if (entry.count == std::array{1, 1, 1}) unique.push_back(entry.places);
   }
-  std::ranges::sort(anchors, {}, [](const AnchorPlaces& places) { return places[1]; });
+  std::ranges::sort(unique, {}, [](const AnchorPlaces& places) { return places[older_text]; });
+  return unique;
+}
+
+std::vector<AnchorPlaces> find_anchors(const ThreeTexts& texts,
+                                       const std::vector<AnchorPlaces>& unique) {
+  std::vector<AnchorPlaces> anchors = unique;
   keep_rising(anchors, 0);
   keep_rising(anchors, 2);
+  keep_verified(texts, anchors);
   return anchors;
+}
+
+std::vector<bool> matched_lines(const std::vector<AnchorPlaces>& lines, std::size_t text,
+                                const Changes& changes) {
+  std::vector<bool> matched;
+  auto next = changes.begin();
+  int offset = 0;  // From an older line to the matching one of `text`, past the changes so far.
+  for (const AnchorPlaces& line : lines) {
+    const int older = line[older_text];
+    for (; next != changes.end() && next->inserted.end <= older; ++next) {
+      offset = next->deleted.end - next->inserted.end;
+    }
+    const bool changed = next != changes.end() && next->inserted.begin <= older;
+    matched.push_back(!changed && older + offset == line[text]);
+  }
+  return matched;
 }
 
 }  // namespace zeb

@@ -242,8 +242,8 @@ void add_changes(const Lines& own, LineRange own_part, const Lines& older, LineR
   const std::string_view own_text = own.text(own_part);
   const std::string_view older_text = older.text(older_part);
   if (own_text == older_text) return;
-  for (const Change& change : find_changes(Lines(older_text), Lines(own_text),
-                                           {.horizon_lines = most_lines, .merge_runs = true})) {
+  for (const Change& change :
+       find_changes(Lines(older_text), Lines(own_text), stretch_comparison())) {
     changes.push_back(
         {.deleted = {own_part.begin + change.inserted.begin, own_part.begin + change.inserted.end},
          .inserted = {older_part.begin + change.deleted.begin,
@@ -269,6 +269,70 @@ Changes changes_between_anchors(const Lines& own, Role role, const Lines& older,
   return changes;
 }
 
+/// The lines that each text holds once and that both `mine` and `yours` move.
+std::vector<AnchorPlaces> doubly_moved(const std::vector<AnchorPlaces>& unique, const Changes& mine,
+                                       const Changes& yours) {
+  const std::vector<bool> mine_matches = matched_lines(unique, MINE, mine);
+  const std::vector<bool> yours_matches = matched_lines(unique, YOURS, yours);
+  std::vector<AnchorPlaces> moved;
+  for (std::size_t i = 0; i < unique.size(); ++i) {
+    if (!mine_matches[i] && !yours_matches[i]) moved.push_back(unique[i]);
+  }
+  return moved;
+}
+
+/// The index of the block whose lines of `role` hold `line`.
+std::size_t block_holding(const std::vector<diff3_block>& blocks, Role role, int line) {
+  const auto after = std::ranges::partition_point(
+      blocks, [&](const diff3_block& block) { return block.ranges[role].end <= line; });
+  return after - blocks.begin();
+}
+
+/// Whether mine and yours read alike over the blocks from `first` to `last`.
+bool read_alike(const ThreeWayComparison& comparison, std::size_t first, std::size_t last) {
+  const auto stretch = [&](Role role) {
+    return comparison.texts[role].text(
+        {comparison.blocks[first].ranges[role].begin, comparison.blocks[last].ranges[role].end});
+  };
+  return stretch(MINE) == stretch(YOURS);
+}
+
+/// Where both comparisons move the same line that each text holds once, both take it out of the
+/// older text in the same place, and that is one change made alike; each then puts it in, and
+/// where the two differ the merge would hold the line twice. One side may as well have moved the
+/// lines around it the other way. The blocks from where the line was to where each put it meet
+/// in one where all three differ, unless mine and yours read alike there.
+std::vector<diff3_block> join_double_moves(const ThreeWayComparison& comparison,
+                                           const std::vector<AnchorPlaces>& moved) {
+  const std::vector<diff3_block>& blocks = comparison.blocks;
+  std::vector<std::pair<std::size_t, std::size_t>> meetings;  // The first and the last block.
+  for (const AnchorPlaces& line : moved) {
+    const std::array holding = {block_holding(blocks, MINE, line[MINE]),
+                                block_holding(blocks, OLDER, line[OLDER]),
+                                block_holding(blocks, YOURS, line[YOURS])};
+    const auto [first, last] = std::ranges::minmax(holding);
+    if (!read_alike(comparison, first, last)) meetings.emplace_back(first, last);
+  }
+  std::ranges::sort(meetings);
+  std::vector<diff3_block> joined;
+  auto meeting = meetings.begin();
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    joined.push_back(blocks[i]);
+    if (meeting == meetings.end() || meeting->first != i) continue;
+    std::size_t last = i;
+    for (; meeting != meetings.end() && meeting->first <= last; ++meeting) {
+      last = std::max(last, meeting->second);
+    }
+    diff3_block& block = joined.back();
+    block.kind = Kind::all;
+    for (const Role role : {MINE, OLDER, YOURS}) {
+      block.ranges[role].end = blocks[last].ranges[role].end;
+    }
+    i = last;
+  }
+  return joined;
+}
+
 int count_incomplete_lines(const Changes& changes, const Lines& from, const Lines& to) {
   int count = 0;
   for (const Change& change : changes) {
@@ -284,8 +348,9 @@ ThreeWayComparison make_3way_diff(const Three<std::string_view>& texts,
                                   const ThreeWayOptions& options) {
   ThreeWayComparison result{
       .texts = {Lines(texts[MINE]), Lines(texts[OLDER]), Lines(texts[YOURS])}};
-  const std::vector<AnchorPlaces> anchors =
-      find_anchors({&result.texts[MINE], &result.texts[OLDER], &result.texts[YOURS]});
+  const ThreeTexts lines = {&result.texts[MINE], &result.texts[OLDER], &result.texts[YOURS]};
+  const std::vector<AnchorPlaces> unique = find_unique_lines(lines);
+  const std::vector<AnchorPlaces> anchors = find_anchors(lines, unique);
   const auto against_older = [&](Role role) {
     Changes changes =
         changes_between_anchors(result.texts[role], role, result.texts[OLDER], anchors);
@@ -302,6 +367,7 @@ ThreeWayComparison make_3way_diff(const Three<std::string_view>& texts,
   }
   result.blocks = join_agreeing_blocks(result);
   result.blocks = join_meeting_changes(result);
+  result.blocks = join_double_moves(result, doubly_moved(unique, mine, yours));
   return result;
 }
 

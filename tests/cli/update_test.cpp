@@ -122,6 +122,26 @@ TEST_F(Update, MergesAndJoinsKeepAChangeInARunOfEqualLines) {
   EXPECT_EQ(read("short") + read("short_joined"), "w\nx\nw\nx\n");
 }
 
+TEST_F(Update, MergesAndJoinsKeepTheLinesAroundALineThatOneSideMoved) {
+  // Theirs appends two }; mine moves END, the one line that each version holds once, to the
+  // front. Neither lost: both, or a conflict.
+  const std::string older = "}\n}\nEND\n}\n";
+  start_two_copies({{"updated", older}});
+  colleague_commits("cp updated joined && zeb add joined");
+  ok("zeb -Q update");
+  colleague_commits("printf '}\\n}\\n' >>updated");
+  colleague_branches("printf '}\\n}\\n' >>joined");
+  ok("printf 'END\\n}\\n}\\n}\\n' | tee updated >joined");
+
+  const Outcome merged = run("zeb -q update updated; zeb -q update -j dev joined");
+  EXPECT_THAT(merged.out, Not(HasSubstr("already contains")));
+  for (const char* file : {"updated", "joined"}) {
+    const std::string text = read(file);
+    EXPECT_TRUE(text == "END\n}\n}\n}\n}\n}\n" || text.find("<<<<<<< ") != std::string::npos)
+        << file << text;
+  }
+}
+
 TEST_F(Update, LeavesEditsAloneThatHaveNothingToMergeWith) {
   start_two_copies({{"edited", "1\n"}});
   colleague_commits("zeb remove -f edited && echo theirs >twin && zeb add twin");

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "diff/fixture.h"
 
@@ -103,13 +105,15 @@ TEST_F(ThreeWayTest, TheSameChangePlacedApartIsMadeOnce) {
   // Both add the same two lines beyond U, and mine also changes the first.
   EXPECT_EQ(merge(lines("cUbab"), lines("aUb"), lines("aUbab")), (Outcome{0, lines("cUbab")}));
   // Both insert the same lines beyond unique 0, where two comparisons of the whole texts placed
-  // them apart.
+  // them apart. Yours' rewrite before it matches more of the older text across unique 0 than on
+  // either side of it: for all the merge can tell, yours moved unique 0, which then cannot be a
+  // fixed point. Without it, as without any line that each text holds once, the comparisons
+  // place the insertions apart again: made twice or once, the merge can't tell, so it is a
+  // conflict.
   const std::string older = "a\n{\nb\n}\n{\n{\n}\n\nunique 0\n}\n{\n{\nb\nunique 1\n";
   const std::string mine = "a\n{\nb\n}\n{\n{\n}\n\nunique 0\n}\n\n}\n{\n{\nb\n}\nb\na\nunique 1\n";
   const std::string yours = "b\n\n{\n}\nb\n}\nunique 0\n}\n\n}\n{\n{\nb\n}\nb\na\nunique 1\n";
-  EXPECT_EQ(merge(mine, older, yours), (Outcome{0, yours}));
-  // Without a line that each text holds once, the comparisons place them apart again: made twice
-  // or once, the merge can't tell, so it is a conflict.
+  EXPECT_EQ(merge(mine, older, yours).status, 1);
   const std::string again = "unique 0\nunique 1\na\nb\n";
   EXPECT_EQ(merge(mine + again, older + again, yours + again).status, 1);
 }
@@ -215,6 +219,160 @@ TEST_F(ThreeWayTest, ChangesApartFromEachOtherAreAllMerged) {
                                                                   << texts.mine << "older:\n"
                                                                   << texts.older << "yours:\n"
                                                                   << texts.yours;
+  }
+}
+
+TEST_F(ThreeWayTest, ALineThatOneSideMovedIsNoFixedPoint) {
+  // One character a line: older, mine, yours. Cut at U (or E, or e) as a fixed point, the lines
+  // that one side moved it over looked deleted on one side and inserted on the other, and were
+  // taken for the other side's change.
+  const struct {
+    std::string_view older, mine, yours;
+  } cases[] = {{"}}E}", "E}}}", "}}E}}}"},
+               {"xxU", "U", "Uxx"},
+               {"acbdd", "acb", "acddb"},
+               {"}}e", "e}}E", "e"}};
+  for (const auto& [older, mine, yours] : cases) {
+    const Outcome merged = merge(lines(mine), lines(older), lines(yours));
+    EXPECT_TRUE(merged.status == 1 || merged.out == lines("E}}}}}")) << older << merged.out;
+  }
+}
+
+/// The changes of a reading: older lines from `begin` to `end` become `lines`, one a character.
+struct ReadChange {
+  int begin, end;
+  std::string lines;
+  auto operator<=>(const ReadChange&) const = default;
+};
+
+/// Each largest matching of the lines of `newer` with those of `older` that has the fewest
+/// change regions, as its changes.
+std::vector<std::vector<ReadChange>> readings(const std::string& older, const std::string& newer) {
+  const int rows = static_cast<int>(older.size());
+  const int columns = static_cast<int>(newer.size());
+  std::vector common(rows + 1, std::vector<int>(columns + 1));  // Of the ends from (i, j) on.
+  for (int i = rows - 1; i >= 0; --i) {
+    for (int j = columns - 1; j >= 0; --j) {
+      common[i][j] = older[i] == newer[j] ? common[i + 1][j + 1] + 1
+                                          : std::max(common[i + 1][j], common[i][j + 1]);
+    }
+  }
+  std::set<std::vector<ReadChange>> found;
+  std::vector<std::pair<int, int>> pairs = {{-1, -1}};
+  const std::function<void(int, int)> walk = [&](int i, int j) {
+    if (common[i][j] == 0) {
+      std::vector<ReadChange> changes;
+      pairs.emplace_back(rows, columns);
+      for (std::size_t k = 1; k < pairs.size(); ++k) {
+        const auto [from_i, from_j] = pairs[k - 1];
+        const auto [to_i, to_j] = pairs[k];
+        if (to_i > from_i + 1 || to_j > from_j + 1) {
+          changes.push_back({from_i + 1, to_i, newer.substr(from_j + 1, to_j - from_j - 1)});
+        }
+      }
+      pairs.pop_back();
+      found.insert(changes);
+      return;
+    }
+    if (older[i] == newer[j] && common[i][j] == common[i + 1][j + 1] + 1) {
+      pairs.emplace_back(i, j);
+      walk(i + 1, j + 1);
+      pairs.pop_back();
+    }
+    if (common[i + 1][j] == common[i][j]) walk(i + 1, j);
+    if (common[i][j + 1] == common[i][j]) walk(i, j + 1);
+  };
+  walk(0, 0);
+  std::size_t fewest = older.size() + newer.size() + 1;
+  for (const auto& changes : found) fewest = std::min(fewest, changes.size());
+  std::vector<std::vector<ReadChange>> result;
+  for (const auto& changes : found) {
+    if (changes.size() == fewest) result.push_back(changes);
+  }
+  return result;
+}
+
+/// Whether two changes share an older line, or lie so close that their order is open.
+bool overlap(const ReadChange& first, const ReadChange& second) {
+  if (std::max(first.begin, second.begin) < std::min(first.end, second.end)) return true;
+  const auto inserts = [](const ReadChange& change) { return change.begin == change.end; };
+  if (inserts(first) && inserts(second)) return first.begin == second.begin;
+  if (!inserts(first)) return inserts(second) && overlap(second, first);
+  return (second.begin < first.begin && first.begin < second.end) ||
+         ((first.begin == second.begin || first.begin == second.end) && !second.lines.empty());
+}
+
+/// The texts that a pair of readings gives where no two changes of different sides overlap; a
+/// change that both made alike is made once.
+std::set<std::string> right_merges(const std::string& older, const std::string& mine,
+                                   const std::string& yours) {
+  std::set<std::string> right;
+  for (const auto& ours : readings(older, mine)) {
+    for (const auto& theirs : readings(older, yours)) {
+      std::set<ReadChange> both(ours.begin(), ours.end());
+      bool apart = true;
+      for (const ReadChange& change : theirs) {
+        apart &= std::ranges::none_of(
+            ours, [&](const ReadChange& our) { return our != change && overlap(our, change); });
+        both.insert(change);
+      }
+      if (!apart) continue;
+      std::string merged;
+      int done = 0;
+      for (const ReadChange& change : both) {
+        merged += older.substr(done, change.begin - done) + change.lines;
+        done = change.end;
+      }
+      right.insert(merged + older.substr(done));
+    }
+  }
+  return right;
+}
+
+TEST_F(ThreeWayTest, AMoveOfAUniqueLineBesideAnEditIsRightOrAConflict) {
+  // A few lines of two or three kinds around U. One side moves U; the other inserts, deletes or
+  // replaces one or two lines, with one of those kinds or with n. A move has several readings.
+  RandomTexts random;
+  for (int round = 0; round < 2000; ++round) {
+    const std::string pool = "ab}{_";
+    std::string kinds;
+    for (std::size_t count = 2 + random.below(2); kinds.size() < count;) {
+      const char kind = pool[random.below(pool.size())];
+      if (kinds.find(kind) == std::string::npos) kinds += kind;
+    }
+    std::string around;
+    for (std::size_t count = 3 + random.below(6); around.size() < count;) {
+      around += kinds[random.below(kinds.size())];
+    }
+    const std::size_t place = random.below(around.size() + 1);
+    std::size_t to = random.below(around.size());
+    to += to >= place ? 1 : 0;
+    const std::string older = std::string(around).insert(place, "U");
+    const std::string moved = std::string(around).insert(to, "U");
+    std::string edited = older;
+    for (std::size_t edits = 1 + random.below(2); edits > 0; --edits) {
+      const std::string lines = kinds + "n";
+      const char line = lines[random.below(lines.size())];
+      std::size_t at = random.below(edited.size());
+      if (edited[at] == 'U' || random.below(3) == 0) {
+        edited.insert(random.below(edited.size() + 1), 1, line);
+      } else if (random.below(2) == 0) {
+        edited.erase(at, 1);
+      } else {
+        edited[at] = line;
+      }
+    }
+    const bool mine_moves = random.below(2) == 0;
+    const std::string& mine = mine_moves ? moved : edited;
+    const std::string& yours = mine_moves ? edited : moved;
+    const Outcome merged = merge(lines(mine), lines(older), lines(yours));
+    if (merged.status == 1) continue;
+    bool right = false;
+    for (const std::string& text : right_merges(older, mine, yours))
+      right |= merged.out == lines(text);
+    ASSERT_TRUE(right) << "older " << older << ", mine " << mine << ", yours " << yours
+                       << ", merged:\n"
+                       << merged.out;
   }
 }
 
