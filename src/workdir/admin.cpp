@@ -85,9 +85,9 @@ std::string named_repository(const std::string& recorded, const std::string& upd
 /// What lies below the root, as its text says or else as the disk does: the root may have more
 /// than one name, as through a link to it.
 std::optional<std::string> part_below_root(const std::string& repository) {
-  if (auto below = path_below(lexical_path(repository), lexical_path(root().directory))) {
-    return std::string(*below);
-  }
+  const std::string path = lexical_path(repository);
+  const std::string top = lexical_path(root().directory);
+  if (auto below = path_below(path, top)) return std::string(*below);
   const MaybeString real = real_path(repository);
   const MaybeString real_top = real_path(root().directory);
   if (!real || !real_top) return std::nullopt;
