@@ -102,5 +102,22 @@ TEST_F(PlantedLinks, AStoreOfTheRepositoryIsNotReadThroughALink) {
   }
 }
 
+TEST_F(PlantedLinks, NoAdministrativeFileIsCheckedInOrBackedUpThroughALink) {
+  const std::string admin = "cd $ZEBROOT/ZEBROOT && ";
+  ok(admin + "rm commitinfo commitinfo,v && ln -s ~/precious commitinfo");
+  ok(admin + "rm loginfo && ln -s ~/precious loginfo");
+  EXPECT_EQ(fails("zeb init"),
+            "zeb init: cannot make commitinfo,v: commitinfo is a symbolic link\n");
+  expect_untouched("init");
+  EXPECT_EQ(ok("grep -rl precious $ZEBROOT || true"), "");
+  EXPECT_EQ(ok(admin + "test -L commitinfo && test ! -L loginfo && cmp loginfo .#loginfo"), "");
+}
+
+TEST_F(PlantedLinks, TheModulesFileMayBeALinkSinceNothingIsWrittenBack) {
+  write(home("modules"), "linked -d elsewhere proj\n");
+  ok("cd $ZEBROOT/ZEBROOT && rm modules && ln -s ~/modules modules");
+  EXPECT_EQ(ok("cd .. && zeb -Q checkout linked && cat elsewhere/a"), "one\n");
+}
+
 }  // namespace
 }  // namespace zeb
