@@ -100,6 +100,14 @@ TEST_F(PlantedLinks, AStoreOfTheRepositoryIsNotReadThroughALink) {
     EXPECT_EQ(ok(concat("grep -rl precious $ZEBROOT || true")), "") << command;
     ok("rm " + link);
   }
+  // The directory of the attributes, too, may be a link to anywhere.
+  ok("rm -r $ZEBROOT/proj/ZEB && mkdir ~/made && ln -s ~/made $ZEBROOT/proj/ZEB");
+  for (const char* command : {"watch on", "watch add a", "edit a"}) {
+    EXPECT_THAT(fails(concat("zeb -Q ", command)),
+                HasSubstr("cannot read $ZEBROOT/proj/ZEB/fileattr: Too many levels of symbolic "
+                          "links\n"));
+  }
+  EXPECT_EQ(ok("ls -A ~/made"), "");
 }
 
 TEST_F(PlantedLinks, NoAdministrativeFileIsCheckedInOrBackedUpThroughALink) {
