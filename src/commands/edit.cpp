@@ -36,20 +36,49 @@ constexpr std::string_view notify_separators = "\t\n";
 /// Beyond this, one wait for the whole file system is shorter than a wait for each copy.
 constexpr std::size_t few_files = 8;
 
-/// Returns whether the line is there to tell the repository. If not, that has been reported, and
-/// the file is to stay as it is, since the repository would never learn of the change.
-bool record_notification(char type, const file_context& file, const WatchActions& watches) {
+/// Returns where the line begins, once it is there to tell the repository. If it is not, that
+/// has been reported, and the file is to stay as it is, since the repository would never learn of
+/// the change.
+std::optional<off_t> record_notification(char type, const file_context& file,
+                                         const WatchActions& watches) {
   File pending = File::append(notify_file, Mode::text);
   if (!pending) fatal(errno, "cannot open %s", notify_file);
-  const bool recorded = pending.append_whole(
-      format("%c%s\t%s GMT\t%s\t%s\t%s%s%s\n", type, file.file.c_str(),
-             stamp_of_time(current_time()).c_str(), hostname().c_str(),
-             as_field(settings().CurDir, notify_separators).c_str(), watches.edit ? "E" : "",
-             watches.unedit ? "U" : "", watches.commit ? "C" : ""));
-  if (recorded && pending.close()) return true;
+  const auto before = pending.status();
+  const bool recorded =
+      before && pending.append_whole(format(
+                    "%c%s\t%s GMT\t%s\t%s\t%s%s%s\n", type, file.file.c_str(),
+                    stamp_of_time(current_time()).c_str(), hostname().c_str(),
+                    as_field(settings().CurDir, notify_separators).c_str(), watches.edit ? "E" : "",
+                    watches.unedit ? "U" : "", watches.commit ? "C" : ""));
+  if (recorded && pending.close()) return before->st_size;
   error(errno, "cannot close %s", join_path(file.update_dir, notify_file).c_str());
-  return false;
+  return std::nullopt;
 }
+
+/// Edits recorded in `ZEB/Notify`, in order, whose records are taken back again unless the edit
+/// is made: the repository would list an edit that no unedit could end.
+class RecordedEdits {
+ public:
+  RecordedEdits() = default;
+  RecordedEdits(const RecordedEdits&) = delete;
+  RecordedEdits& operator=(const RecordedEdits&) = delete;
+  ~RecordedEdits() {
+    if (made_ == starts_.size()) return;
+    const off_t start = starts_[made_];
+    File notify = start == 0 ? File() : File::append_existing(notify_file, Mode::text);
+    if (start == 0 ? !unlink_file(notify_file) : !(notify && notify.truncate(start))) {
+      error(errno, "cannot take back the last records of %s", notify_file);
+    }
+  }
+
+  void recorded(off_t start) { starts_.push_back(start); }
+  /// The next of them has been made.
+  void made() { ++made_; }
+
+ private:
+  std::vector<off_t> starts_;
+  std::size_t made_ = 0;
+};
 
 /// Nothing for a damaged line.
 std::optional<Notification> parse_notification(std::string_view line) {
@@ -144,15 +173,20 @@ int edit_files(Files files, const WatchActions& watches) {
   });
   if (files.empty()) return errors;
   make_base_directory();
+  RecordedEdits edits;
   std::erase_if(files, [&](const file_context& file) {
-    const bool recorded = record_notification('E', file, watches);
-    errors += recorded ? 0 : 1;
-    return !recorded;
+    const std::optional<off_t> start = record_notification('E', file, watches);
+    if (start) edits.recorded(*start);
+    errors += start ? 0 : 1;
+    return !start;
   });
   if (files.empty()) return errors;
   register_base_revisions(files);
   const Sync sync = files.size() > few_files ? Sync::later : Sync::now;
-  for (const file_context& file : files) edit_fileproc(file, sync);
+  for (const file_context& file : files) {
+    edit_fileproc(file, sync);
+    edits.made();
+  }
   if (sync == Sync::later && !sync_file_system(base_directory)) {
     fatal(errno, "cannot fsync file %s after copying", base_directory);
   }

@@ -44,6 +44,13 @@ int create_admin_files() {
     const std::string path = concat(file.name, rcs_suffix);
     if (!file.made_by_init() || isfile(path)) continue;
     create_if_missing(file);
+    // What a link leads to may be anyone's file: checked in, every user of the repository could
+    // read it.
+    if (islink(file.name)) {
+      error("cannot make %s: %s is a symbolic link", path.c_str(), file.name);
+      ++errors;
+      continue;
+    }
     if (!add_rcs_file(
             {.path = path, .workfile = file.name, .message = "initial checkin", .head = "1.1"})) {
       ++errors;

@@ -71,13 +71,17 @@ std::optional<Replacement> checkout_file(const std::string& name) {
 }
 
 /// The backup is a copy, since a command that found no `commitinfo` for a moment would skip the
-/// filters.
+/// filters. Only a regular file is copied: a link may lead to anyone's file, which the copy would
+/// bring into the repository.
 void rename_rcsfile(Replacement& checked_out, const std::string& name) {
-  if (const auto status = file_status(name)) {
+  File old = File::open_own(name, Mode::binary);
+  if (const auto status = old ? old.status() : std::nullopt; status && S_ISREG(status->st_mode)) {
     std::optional<Replacement> backup =
         make_tempfile(".#" + name, Mode::binary, status->st_mode & 0777);
-    if (backup) {
-      backup->write(read_optional_file(name).value_or(""));
+    const MaybeString text = old.read_all();
+    if (!text) error(errno, "cannot read %s", name.c_str());
+    if (backup && text) {
+      backup->write(*text);
       std::ignore = backup->try_commit();
     }
   }
@@ -97,7 +101,7 @@ void rebuild_modules() {
   std::optional<Replacement> file = checkout_file(modules_file);
   if (!file) return;
   // Loading it tells of faulty lines now, while their author is watching.
-  mydbm::mydbm_open(file->sibling());
+  mydbm::mydbm_open(file->sibling(), mydbm::Use::reading);
   rename_rcsfile(*file, modules_file);
 }
 

@@ -113,7 +113,13 @@ void FileAttributes::fileattr_read() {
   if (state_ != State::unread || repository_.empty()) return;
   state_ = State::read;
   const std::string path = join_path(repository_, attribute_file);
-  File file = File::open_own(path, Mode::binary);
+  // Anyone may put a link in the directory's place, which would take the file anywhere.
+  File file;
+  if (islink(join_path(repository_, admin_dir))) {
+    errno = ELOOP;
+  } else {
+    file = File::open_own(path, Mode::binary);
+  }
   if (!file && errno == ENOENT) return;
   const MaybeString text = file ? file.read_all() : std::nullopt;
   if (!text) {

@@ -165,7 +165,8 @@ bool DirectoryLock::readers_exist() {
       continue;
     }
     const std::string path = join_path(directory_, entry.name);
-    if (const auto status = file_status(path)) {
+    // Whoever left it is the one to ask, even if it is a link to someone else's file.
+    if (const auto status = link_status(path)) {
       holder_ = user_name(status->st_uid);
     } else if (errno != ENOENT) {
       error(errno, "cannot stat %s", path.c_str());

@@ -7,8 +7,9 @@
 
 namespace zeb {
 
-std::optional<mydbm> mydbm::mydbm_open(const std::string& path) {
-  File file = File::open_own(path, Mode::binary);
+std::optional<mydbm> mydbm::mydbm_open(const std::string& path, Use use) {
+  File file =
+      use == Use::updating ? File::open_own(path, Mode::binary) : File::open(path, Mode::binary);
   // A store that lacks what could not be read would lose it when saved.
   const MaybeString contents = file ? file.read_all() : std::nullopt;
   if (!contents) return std::nullopt;

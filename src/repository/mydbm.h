@@ -14,8 +14,13 @@ class mydbm {
   /// An empty store, to be saved as `path`.
   explicit mydbm(std::string path) : path_(std::move(path)) {}
 
+  /// A store that is to be written back is never read through a symbolic link, since what the
+  /// link leads to would be copied into the repository. One that is only read, such as the
+  /// modules file, may be a link.
+  enum class Use { reading, updating };
+
   /// Nothing, with `errno` set, if the file cannot be opened or read. Faulty lines are reported.
-  static std::optional<mydbm> mydbm_open(const std::string& path);
+  static std::optional<mydbm> mydbm_open(const std::string& path, Use use);
 
   const std::string* mydbm_fetch(std::string_view key) const { return entries_.findnode(key); }
 

@@ -189,7 +189,7 @@ Modules Modules::open_module() {
     fatal("or specify the '-d' global option");
   }
   Modules modules;
-  modules.definitions_ = mydbm::mydbm_open(admin_file_path("modules"));
+  modules.definitions_ = mydbm::mydbm_open(admin_file_path("modules"), mydbm::Use::reading);
   return modules;
 }
 

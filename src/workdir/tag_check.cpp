@@ -43,7 +43,7 @@ bool occurs_in(const TagScope& scope, const std::string& tag) {
 
 void check_symbolic(const std::string& tag, const TagScope& scope) {
   const std::string path = admin_file_path("val-tags");
-  std::optional<mydbm> valid = mydbm::mydbm_open(path);
+  std::optional<mydbm> valid = mydbm::mydbm_open(path, mydbm::Use::updating);
   if (!valid && errno != ENOENT) fatal(errno, "cannot read %s", path.c_str());
   if (valid && valid->mydbm_fetch(tag)) return;
   if (!occurs_in(scope, tag)) fatal("no such tag %s", tag.c_str());

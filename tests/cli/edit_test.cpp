@@ -93,9 +93,11 @@ TEST_F(Editing, ARestoredChangeIsNeverHiddenByTheEntrysStamp) {
 TEST_F(Editing, AFailedCopyIsNeverBroughtBack) {
   const std::string mine(100'000, 'x');
   write("a", mine);
-  EXPECT_THAT(fails("trap '' XFSZ; ulimit -f 16; zeb edit a"), HasSubstr("cannot write file"));
+  EXPECT_THAT(fails("trap '' XFSZ; ulimit -f 16; zeb edit b a"), HasSubstr("cannot write file"));
   EXPECT_EQ(ok("zeb unedit a", "y\n"), "");
   EXPECT_TRUE(read("a") == mine);
+  // The repository never hears of the edit that was not made, which no unedit could end.
+  EXPECT_THAT(ok("zeb editors"), MatchesRegex("b\t" + me + "\t[^\n]*\n"));
 }
 
 TEST_F(Editing, AChangeOfWatchesThatCannotBeStoredFailsAndLosesNothing) {

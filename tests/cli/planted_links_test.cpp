@@ -100,6 +100,31 @@ TEST_F(PlantedLinks, AStoreOfTheRepositoryIsNotReadThroughALink) {
     EXPECT_EQ(ok(concat("grep -rl precious $ZEBROOT || true")), "") << command;
     ok("rm " + link);
   }
+  // The directory of the attributes, too, may be a link to anywhere.
+  ok("rm -r $ZEBROOT/proj/ZEB && mkdir ~/made && ln -s ~/made $ZEBROOT/proj/ZEB");
+  for (const char* command : {"watch on", "watch add a", "edit a"}) {
+    EXPECT_THAT(fails(concat("zeb -Q ", command)),
+                HasSubstr("cannot read $ZEBROOT/proj/ZEB/fileattr: Too many levels of symbolic "
+                          "links\n"));
+  }
+  EXPECT_EQ(ok("ls -A ~/made"), "");
+}
+
+TEST_F(PlantedLinks, NoAdministrativeFileIsCheckedInOrBackedUpThroughALink) {
+  const std::string admin = "cd $ZEBROOT/ZEBROOT && ";
+  ok(admin + "rm commitinfo commitinfo,v && ln -s ~/precious commitinfo");
+  ok(admin + "rm loginfo && ln -s ~/precious loginfo");
+  EXPECT_EQ(fails("zeb init"),
+            "zeb init: cannot make commitinfo,v: commitinfo is a symbolic link\n");
+  expect_untouched("init");
+  EXPECT_EQ(ok("grep -rl precious $ZEBROOT || true"), "");
+  EXPECT_EQ(ok(admin + "test -L commitinfo && test ! -L loginfo && cmp loginfo .#loginfo"), "");
+}
+
+TEST_F(PlantedLinks, TheModulesFileMayBeALinkSinceNothingIsWrittenBack) {
+  write(home("modules"), "linked -d elsewhere proj\n");
+  ok("cd $ZEBROOT/ZEBROOT && rm modules && ln -s ~/modules modules");
+  EXPECT_EQ(ok("cd .. && zeb -Q checkout linked && cat elsewhere/a"), "one\n");
 }
 
 }  // namespace

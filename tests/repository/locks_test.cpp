@@ -74,6 +74,13 @@ TEST_F(Locks, AWriterSaysSoWhenAnotherDirectoryKeepsItWaiting) {
                            "zeb: \\[..:..:..\\] obtained lock in b\n"));
 }
 
+TEST_F(Locks, AWriterNamesWhoeverLeftAReadersLinkAsTheHolder) {
+  ASSERT_EQ(::symlink("nowhere", "a/#zeb.rfl.elsewhere.1"), 0);
+  const auto reader = run_popen("sleep 0.3; rm a/#zeb.rfl.*", PipeDirection::from_child);
+  EXPECT_THAT(capture([] { const DirectoryLocks locks = Writer_Lock({"a"}); }).err,
+              HasSubstr(concat("] waiting for ", user_name(::getuid()), "'s lock in a\n")));
+}
+
 TEST_F(Locks, ThatCannotBeTakenAreFatalAndLeaveNoOthers) {
   EXPECT_THAT(capture([] {
                 const DirectoryLocks locks = Writer_Lock({"a", "none"});

@@ -13,20 +13,20 @@ TEST_F(MydbmTest, JoinsContinuedLinesAndReportsFaultyOnes) {
         "# comment \\\nstill comment\n \t\n  b  two  words \r\na one\\\r\n more\n"
         "lonely  \nb again\nopen end\\\n");
   const Outcome outcome = capture([] {
-    const auto store = mydbm::mydbm_open("db");
+    const auto store = mydbm::mydbm_open("db", mydbm::Use::reading);
     Arguments entries;
     for (const auto& [key, value] : store->entries()) entries.push_back(concat(key, "=", value));
     EXPECT_THAT(entries, ElementsAre("b=two  words ", "a=one more"));
   });
   EXPECT_EQ(outcome.err,
             "zeb: warning: NULL value for key `lonely'\nzeb: duplicate key found for `b'\n");
-  EXPECT_FALSE(mydbm::mydbm_open("missing"));
+  EXPECT_FALSE(mydbm::mydbm_open("missing", mydbm::Use::reading));
 }
 
 TEST_F(MydbmTest, IsReplacedInOneStepAndOnlyAfterAChange) {
   const std::string before = "# comment\na y\n";
   write("db", before);
-  auto store = mydbm::mydbm_open("db");
+  auto store = mydbm::mydbm_open("db", mydbm::Use::updating);
   EXPECT_EQ(capture([&] { store->mydbm_store("a", "n"); }).err,
             "zeb: attempt to insert duplicate key `a'\n");
   EXPECT_TRUE(store->mydbm_close());
