@@ -47,6 +47,8 @@ std::string make_attic(const file_context& file) {
   if (!make_shared_directory(attic) && errno != EEXIST) {
     fatal(errno, "cannot make directory `%s'", attic.c_str());
   }
+  // Anyone may have put a link there, and the file would go wherever it leads.
+  if (islink(attic)) fatal(ELOOP, "cannot make directory `%s'", attic.c_str());
   return attic_path(file.repository, file.file);
 }
 

@@ -88,6 +88,14 @@ TEST_F(PlantedLinks, UneditRecordsItselfBeforeItChangesAnything) {
             "a has been modified; revert changes? one\n");
 }
 
+TEST_F(PlantedLinks, ARemovedFileNeverGoesWhereALinkedAtticLeads) {
+  ok("mkdir ~/elsewhere && ln -s ~/elsewhere $ZEBROOT/proj/Attic");
+  EXPECT_THAT(fails("zeb -Q remove -f a && zeb -Q commit -m gone"),
+              HasSubstr("cannot make directory `$ZEBROOT/proj/Attic': Too many levels of symbolic "
+                        "links\n"));
+  EXPECT_EQ(ok("ls -A ~/elsewhere && cd $ZEBROOT/proj && ls -A"), "Attic\na,v\n");
+}
+
 TEST_F(PlantedLinks, AStoreOfTheRepositoryIsNotReadThroughALink) {
   for (const auto& [link, command] : std::vector<std::pair<std::string, std::string>>{
            {"$ZEBROOT/proj/ZEB/fileattr", "watch on"},
