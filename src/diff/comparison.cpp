@@ -1,6 +1,7 @@
 #include "diff/comparison.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace zeb {
@@ -43,7 +44,7 @@ void add_found_lines(LineFlags& changed, const LineFlags& found) {
   }
 }
 
-ChangedLines find_changed_lines(ClassifiedLines classes, const SearchOptions& options) {
+ChangedLines search_changed_lines(ClassifiedLines classes, const SearchOptions& options) {
   if (options.minimal) return compareseq(classes, options);
   ChangedLines changed = discard_confusing_lines(classes);
   remove_lines(classes.from, changed.from);
@@ -52,6 +53,14 @@ ChangedLines find_changed_lines(ClassifiedLines classes, const SearchOptions& op
   add_found_lines(changed.from, found.from);
   add_found_lines(changed.to, found.to);
   return changed;
+}
+
+ChangedLines find_changed_lines(const ClassifiedLines& classes, const SearchOptions& options) {
+  ChangedLines changed = search_changed_lines(classes, options);
+  if (!options.fewest_runs) return changed;
+  std::optional<ChangedLines> fewest =
+      fewest_runs(classes, changed.from.count() + changed.to.count());
+  return fewest ? std::move(*fewest) : std::move(changed);
 }
 
 Changes build_script(const ChangedLines& changed, int prefix) {

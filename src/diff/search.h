@@ -1,8 +1,10 @@
 // The steps that decide which lines have changed: discarding, searching and sliding.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "diff/line_classes.h"
@@ -16,6 +18,7 @@ class LineFlags {
   explicit LineFlags(std::size_t lines) : flags_(lines + 2) {}
 
   int size() const { return static_cast<int>(flags_.size()) - 2; }
+  int count() const { return static_cast<int>(std::ranges::count(flags_, 1)); }
   bool operator[](int line) const { return flags_[line + 1] != 0; }
   void set(int line, bool value = true) { flags_[line + 1] = value ? 1 : 0; }
 
@@ -54,10 +57,19 @@ ChangedLines discard_confusing_lines(const ClassifiedLines& classes);
 struct SearchOptions {
   bool minimal = false;    ///< -d: find the fewest changes, whatever it costs.
   bool heuristic = false;  ///< -H: settle early for a path that makes good progress.
+  /// Then, where it costs little (see `fewest_runs`), a largest matching with the fewest runs
+  /// of changes is found instead.
+  bool fewest_runs = false;
 };
 
 /// A small set of lines without which the two sequences are equal.
 ChangedLines compareseq(const ClassifiedLines& classes, const SearchOptions& options);
+
+/// A largest matching of the two sequences that has, of all such, the fewest runs of changes,
+/// where another way through them is known that deletes and inserts `most_changes` lines in all.
+/// Its cost grows with the lengths times `most_changes`; nothing where that is more than a
+/// little for each line.
+std::optional<ChangedLines> fewest_runs(const ClassifiedLines& classes, int most_changes);
 
 /// Moves each run of `changed` lines as far down as equal lines allow, or to where it meets a run
 /// of the `other` text. With `merge_runs` it also moves up, to join the run before it.

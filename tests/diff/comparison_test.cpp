@@ -1,6 +1,7 @@
 #include "diff/comparison.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "diff/fixture.h"
 
@@ -46,6 +47,39 @@ TEST_F(ComparisonTest, ChangesAreAlwaysRightAndMinimalOnRequest) {
     checked_cost(Comparison(from, to, {.horizon_lines = round % 3}));
     const Comparison minimal(from, to, {.search = {.minimal = true}});
     ASSERT_EQ(checked_cost(minimal), least_cost(minimal.from, minimal.to));
+  }
+}
+
+/// The most matched lines and then the fewest runs of changes, as (matches, -runs), of any way
+/// through the texts from `x` and `y` on; `in_change` if the step before changed a line.
+std::pair<int, int> best_way(const Lines& from, const Lines& to, int x, int y, bool in_change) {
+  std::pair<int, int> best = {-1, 0};
+  if (x == from.size() && y == to.size()) return {0, 0};
+  if (x < from.size() && y < to.size() && from[x] == to[y]) {
+    const auto [matches, runs] = best_way(from, to, x + 1, y + 1, false);
+    best = {matches + 1, runs};
+  }
+  for (const auto& [next_x, next_y] : {std::pair{x + 1, y}, std::pair{x, y + 1}}) {
+    if (next_x > from.size() || next_y > to.size()) continue;
+    const auto [matches, runs] = best_way(from, to, next_x, next_y, true);
+    best = std::max(best, {matches, runs - (in_change ? 0 : 1)});
+  }
+  return best;
+}
+
+TEST_F(ComparisonTest, TheExactSearchMatchesMostLinesInTheFewestRuns) {
+  RandomTexts random;
+  for (int round = 0; round < 1000; ++round) {
+    const std::string from = random.text(6);
+    const std::string to = round % 2 ? random.edited(from) : random.text(6);
+    // As the merge compares: sliding and joining runs afterwards keeps them as few.
+    const Comparison exact(
+        from, to,
+        {.search = {.fewest_runs = true}, .horizon_lines = most_lines, .merge_runs = true});
+    const int cost = checked_cost(exact);
+    const auto [matches, runs] = best_way(exact.from, exact.to, 0, 0, false);
+    ASSERT_EQ(cost, exact.from.size() + exact.to.size() - 2 * matches) << from << "--\n" << to;
+    ASSERT_EQ(std::ssize(exact.changes), -runs) << from << "--\n" << to;
   }
 }
 

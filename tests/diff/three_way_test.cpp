@@ -223,18 +223,26 @@ TEST_F(ThreeWayTest, ChangesApartFromEachOtherAreAllMerged) {
 }
 
 TEST_F(ThreeWayTest, ALineThatOneSideMovedIsNoFixedPoint) {
-  // One character a line: older, mine, yours. Cut at U (or E, or e) as a fixed point, the lines
-  // that one side moved it over looked deleted on one side and inserted on the other, and were
-  // taken for the other side's change.
+  // One character a line. Cut at U (or E, or e) as a fixed point, the lines that one side moved
+  // it over looked deleted on one side and inserted on the other, and were taken for the other
+  // side's change. In the last three, a comparison that matched as much but in more runs than
+  // it need (deleting two a and inserting one, say, where one a was replaced) read a side's
+  // change apart from where the other side's change lay. `right` is the one clean merge that is
+  // right, if there is one; otherwise it must be a conflict.
   const struct {
-    std::string_view older, mine, yours;
-  } cases[] = {{"}}E}", "E}}}", "}}E}}}"},
-               {"xxU", "U", "Uxx"},
-               {"acbdd", "acb", "acddb"},
-               {"}}e", "e}}E", "e"}};
-  for (const auto& [older, mine, yours] : cases) {
+    std::string_view older, mine, yours, right;
+  } cases[] = {{"}}E}", "E}}}", "}}E}}}", "E}}}}}"},
+               {"xxU", "U", "Uxx", ""},
+               {"acbdd", "acb", "acddb", ""},
+               {"}}e", "e}}E", "e", ""},
+               {"U{{a{{a{", "U{{{{{a", "{{a{U{a{", "{{{{U{a"},
+               {"Ubb}}b}", "bb}U}b}", "Ub}}}b", "b}}U}b"},
+               {"aaUa}}}b", "aaU}a}n}b", "aaaU}}}b", ""}};
+  for (const auto& [older, mine, yours, right] : cases) {
     const Outcome merged = merge(lines(mine), lines(older), lines(yours));
-    EXPECT_TRUE(merged.status == 1 || merged.out == lines("E}}}}}")) << older << merged.out;
+    EXPECT_TRUE(merged.status == 1 || (!right.empty() && merged.out == lines(right)))
+        << older << " " << mine << " " << yours << ":\n"
+        << merged.out;
   }
 }
 
@@ -332,8 +340,11 @@ std::set<std::string> right_merges(const std::string& older, const std::string& 
 TEST_F(ThreeWayTest, AMoveOfAUniqueLineBesideAnEditIsRightOrAConflict) {
   // A few lines of two or three kinds around U. One side moves U; the other inserts, deletes or
   // replaces one or two lines, with one of those kinds or with n. A move has several readings.
+  // The longer rounds, with two edits, more often hold an edit that a comparison can read in
+  // more runs than it need.
   RandomTexts random;
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 4000; ++round) {
+    const bool longer = round >= 2000;
     const std::string pool = "ab}{_";
     std::string kinds;
     for (std::size_t count = 2 + random.below(2); kinds.size() < count;) {
@@ -341,7 +352,8 @@ TEST_F(ThreeWayTest, AMoveOfAUniqueLineBesideAnEditIsRightOrAConflict) {
       if (kinds.find(kind) == std::string::npos) kinds += kind;
     }
     std::string around;
-    for (std::size_t count = 3 + random.below(6); around.size() < count;) {
+    for (std::size_t count = (longer ? 5 : 3) + random.below(longer ? 4 : 6);
+         around.size() < count;) {
       around += kinds[random.below(kinds.size())];
     }
     const std::size_t place = random.below(around.size() + 1);
@@ -350,7 +362,7 @@ TEST_F(ThreeWayTest, AMoveOfAUniqueLineBesideAnEditIsRightOrAConflict) {
     const std::string older = std::string(around).insert(place, "U");
     const std::string moved = std::string(around).insert(to, "U");
     std::string edited = older;
-    for (std::size_t edits = 1 + random.below(2); edits > 0; --edits) {
+    for (std::size_t edits = longer ? 2 : 1 + random.below(2); edits > 0; --edits) {
       const std::string lines = kinds + "n";
       const char line = lines[random.below(lines.size())];
       std::size_t at = random.below(edited.size());
