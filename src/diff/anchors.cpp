@@ -98,8 +98,10 @@ void keep_verified(const ThreeTexts& texts, std::vector<AnchorPlaces>& anchors) 
 
 }  // namespace
 
-CompareOptions stretch_comparison() {
-  return {.search = {.fewest_runs = true}, .horizon_lines = most_lines, .merge_runs = true};
+CompareOptions stretch_comparison(double most_cells) {
+  return {.search = {.fewest_runs = true, .fewest_runs_cells = most_cells},
+          .horizon_lines = most_lines,
+          .merge_runs = true};
 }
 
 std::vector<AnchorPlaces> find_unique_lines(const ThreeTexts& texts) {

@@ -15,8 +15,9 @@ using AnchorPlaces = std::array<int, 3>;
 /// The three texts, mine, older and yours, in that order.
 using ThreeTexts = std::array<const Lines*, 3>;
 
-/// How each text is compared with the older one, stretch by stretch.
-CompareOptions stretch_comparison();
+/// How each text is compared with the older one, stretch by stretch: with the fewest runs of
+/// changes, where that takes no more than a little for each line, or `most_cells`.
+CompareOptions stretch_comparison(double most_cells = 0);
 
 /// Lines that each text holds exactly once, in the order of the older text.
 std::vector<AnchorPlaces> find_unique_lines(const ThreeTexts& texts);
