@@ -28,9 +28,10 @@ std::vector<AnchorPlaces> find_unique_lines(const ThreeTexts& texts);
 /// side moved is none, for cut there, the lines that it passed over would seem deleted on one
 /// side of it and inserted on the other, and could be taken for the other side's change. Every
 /// comparison between two of the texts may match the rest, and a comparison that is cut at them
-/// can place a change only between the same two.
+/// can place a change only between the same two. Where a comparison across a line cannot find
+/// a largest matching within `most_cells`, the line is none either.
 std::vector<AnchorPlaces> find_anchors(const ThreeTexts& texts,
-                                       const std::vector<AnchorPlaces>& unique);
+                                       const std::vector<AnchorPlaces>& unique, double most_cells);
 
 /// Whether `changes`, which turn text `text` into the older one (their deleted lines are that
 /// text's), leave each of `lines` (in the older order) alone and match it with its line of

@@ -408,7 +408,7 @@ ThreeWayComparison make_3way_diff(const Three<std::string_view>& texts,
       .texts = {Lines(texts[MINE]), Lines(texts[OLDER]), Lines(texts[YOURS])}};
   const ThreeTexts lines = {&result.texts[MINE], &result.texts[OLDER], &result.texts[YOURS]};
   const std::vector<AnchorPlaces> unique = find_unique_lines(lines);
-  const std::vector<AnchorPlaces> anchors = find_anchors(lines, unique);
+  const std::vector<AnchorPlaces> anchors = find_anchors(lines, unique, options.contested_cells);
   const SidesChanges sides = changes_between_anchors(result, anchors, options);
   if (options.supply_newlines) {
     result.supplied_newlines +=
