@@ -42,36 +42,43 @@ void keep_rising(std::vector<AnchorPlaces>& anchors, std::size_t text) {
 }
 
 /// How many lines the comparison of `text` with the older text matches, between the lines at
-/// `after` and at `before` (neither included).
-int matches(const ThreeTexts& texts, std::size_t text, const AnchorPlaces& after,
-            const AnchorPlaces& before) {
+/// `after` and at `before` (neither included); nothing where it is not a largest matching that
+/// `most_cells` allow to find.
+std::optional<int> matches(const ThreeTexts& texts, std::size_t text, const AnchorPlaces& after,
+                           const AnchorPlaces& before, double most_cells) {
   const Lines& older = *texts[older_text];
   const Lines& own = *texts[text];
   const LineRange older_part{after[older_text] + 1, before[older_text]};
   const LineRange own_part{after[text] + 1, before[text]};
   const std::string_view older_lines = older.text(older_part);
   if (older_lines == own.text(own_part)) return older_part.size();
+  const FoundChanges found =
+      search_changes(Lines(older_lines), Lines(own.text(own_part)), stretch_comparison(most_cells));
+  if (found.fell_back) return std::nullopt;
   int matched = older_part.size();
-  for (const Change& change :
-       find_changes(Lines(older_lines), Lines(own.text(own_part)), stretch_comparison())) {
-    matched -= change.deleted.size();
-  }
+  for (const Change& change : found.changes) matched -= change.deleted.size();
   return matched;
 }
 
 /// Whether cutting the comparisons at `anchor`, between the anchors `after` and `before`, loses
-/// a match that one of them finds across it.
+/// a match that one of them finds across it, or may: where the comparison across cannot be
+/// made exactly, how much it would match is unknown.
 bool loses_a_match(const ThreeTexts& texts, const AnchorPlaces& after, const AnchorPlaces& anchor,
-                   const AnchorPlaces& before) {
+                   const AnchorPlaces& before, double most_cells) {
   return std::ranges::any_of(std::array{std::size_t{0}, std::size_t{2}}, [&](std::size_t text) {
-    return matches(texts, text, after, before) >
-           matches(texts, text, after, anchor) + 1 + matches(texts, text, anchor, before);
+    const std::optional<int> across = matches(texts, text, after, before, most_cells);
+    if (!across) return true;
+    // Where a part cannot be compared exactly, the anchor goes too.
+    const auto part = [&](const AnchorPlaces& from, const AnchorPlaces& to) {
+      return matches(texts, text, from, to, most_cells).value_or(0);
+    };
+    return *across > part(after, anchor) + 1 + part(anchor, before);
   });
 }
 
 /// Drops the anchors that cut a comparison where it would match across them. An anchor is
 /// checked again once a neighbour is gone, since its stretches then grow.
-void keep_verified(const ThreeTexts& texts, std::vector<AnchorPlaces>& anchors) {
+void keep_verified(const ThreeTexts& texts, std::vector<AnchorPlaces>& anchors, double most_cells) {
   const AnchorPlaces start = {-1, -1, -1};
   const AnchorPlaces end = {texts[0]->size(), texts[1]->size(), texts[2]->size()};
   std::vector<bool> unchecked(anchors.size(), true);
@@ -81,8 +88,8 @@ void keep_verified(const ThreeTexts& texts, std::vector<AnchorPlaces>& anchors) 
     std::vector<bool> kept_unchecked;
     for (std::size_t i = 0; i < anchors.size(); ++i) {
       const AnchorPlaces& before = i + 1 < anchors.size() ? anchors[i + 1] : end;
-      if (unchecked[i] &&
-          loses_a_match(texts, kept.empty() ? start : kept.back(), anchors[i], before)) {
+      if (unchecked[i] && loses_a_match(texts, kept.empty() ? start : kept.back(), anchors[i],
+                                        before, most_cells)) {
         dropped = true;
         if (!kept.empty()) kept_unchecked.back() = true;
         if (i + 1 < anchors.size()) unchecked[i + 1] = true;
@@ -98,8 +105,10 @@ void keep_verified(const ThreeTexts& texts, std::vector<AnchorPlaces>& anchors) 
 
 }  // namespace
 
-CompareOptions stretch_comparison() {
-  return {.search = {.fewest_runs = true}, .horizon_lines = most_lines, .merge_runs = true};
+CompareOptions stretch_comparison(double most_cells) {
+  return {.search = {.fewest_runs = true, .fewest_runs_cells = most_cells},
+          .horizon_lines = most_lines,
+          .merge_runs = true};
 }
 
 std::vector<AnchorPlaces> find_unique_lines(const ThreeTexts& texts) {
@@ -124,11 +133,11 @@ std::vector<AnchorPlaces> find_unique_lines(const ThreeTexts& texts) {
 }
 
 std::vector<AnchorPlaces> find_anchors(const ThreeTexts& texts,
-                                       const std::vector<AnchorPlaces>& unique) {
+                                       const std::vector<AnchorPlaces>& unique, double most_cells) {
   std::vector<AnchorPlaces> anchors = unique;
   keep_rising(anchors, 0);
   keep_rising(anchors, 2);
-  keep_verified(texts, anchors);
+  keep_verified(texts, anchors, most_cells);
   return anchors;
 }
 

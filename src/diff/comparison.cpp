@@ -55,12 +55,15 @@ ChangedLines search_changed_lines(ClassifiedLines classes, const SearchOptions& 
   return changed;
 }
 
-ChangedLines find_changed_lines(const ClassifiedLines& classes, const SearchOptions& options) {
+/// The changed lines, and whether the fewest runs were asked for and could not be found.
+std::pair<ChangedLines, bool> find_changed_lines(const ClassifiedLines& classes,
+                                                 const SearchOptions& options) {
   ChangedLines changed = search_changed_lines(classes, options);
-  if (!options.fewest_runs) return changed;
+  if (!options.fewest_runs) return {std::move(changed), false};
   std::optional<ChangedLines> fewest =
-      fewest_runs(classes, changed.from.count() + changed.to.count());
-  return fewest ? std::move(*fewest) : std::move(changed);
+      fewest_runs(classes, changed.from.count() + changed.to.count(), options.fewest_runs_cells);
+  if (!fewest) return {std::move(changed), true};
+  return {std::move(*fewest), false};
 }
 
 Changes build_script(const ChangedLines& changed, int prefix) {
@@ -77,17 +80,21 @@ Changes build_script(const ChangedLines& changed, int prefix) {
 
 }  // namespace
 
-Changes find_changes(const Lines& from, const Lines& to, const CompareOptions& options) {
+FoundChanges search_changes(const Lines& from, const Lines& to, const CompareOptions& options) {
   const auto [prefix, suffix] = find_identical_ends(from, to, options);
   const Excerpt old_lines{from, {prefix, from.size() - suffix}};
   const Excerpt new_lines{to, {prefix, to.size() - suffix}};
   LineMatcher matcher(options.rules);
-  ChangedLines changed =
+  auto [changed, fell_back] =
       find_changed_lines(classify_lines(old_lines, new_lines, matcher), options.search);
   const bool merge_runs = options.merge_runs || options.horizon_lines == options.context;
   shift_boundaries(old_lines, changed.from, changed.to, matcher, merge_runs);
   shift_boundaries(new_lines, changed.to, changed.from, matcher, merge_runs);
-  return build_script(changed, prefix);
+  return {.changes = build_script(changed, prefix), .fell_back = fell_back};
+}
+
+Changes find_changes(const Lines& from, const Lines& to, const CompareOptions& options) {
+  return search_changes(from, to, options).changes;
 }
 
 }  // namespace zeb

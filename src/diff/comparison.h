@@ -33,6 +33,16 @@ struct CompareOptions {
 
 Changes find_changes(const Lines& from, const Lines& to, const CompareOptions& options);
 
+/// The changes, and whether the fewest runs of changes were asked for but cost more than the
+/// search may spend, so that they are those of the fast search, which can read a change in a
+/// longer way than it was made.
+struct FoundChanges {
+  Changes changes;
+  bool fell_back = false;
+};
+
+FoundChanges search_changes(const Lines& from, const Lines& to, const CompareOptions& options);
+
 /// Two borrowed texts, and what turns the first into the second.
 struct Comparison {
   Comparison(std::string_view old_text, std::string_view new_text, const CompareOptions& options)

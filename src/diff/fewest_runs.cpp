@@ -153,7 +153,8 @@ class Table {
 
 }  // namespace
 
-std::optional<ChangedLines> fewest_runs(const ClassifiedLines& classes, int most_changes) {
+std::optional<ChangedLines> fewest_runs(const ClassifiedLines& classes, int most_changes,
+                                        double most_cells) {
   const int rows = static_cast<int>(classes.from.size());
   const int columns = static_cast<int>(classes.to.size());
   // Equal ends are matched: some best way matches them, and they need no cells.
@@ -169,7 +170,7 @@ std::optional<ChangedLines> fewest_runs(const ClassifiedLines& classes, int most
   constexpr double least_cells = 1 << 14;
   constexpr int cells_per_line = 64;
   if (band.cells() >
-      std::max(least_cells, static_cast<double>(cells_per_line) * (rows + columns))) {
+      std::max({least_cells, static_cast<double>(cells_per_line) * (rows + columns), most_cells})) {
     return std::nullopt;
   }
   ChangedLines changed{.from = LineFlags(rows), .to = LineFlags(columns)};

@@ -60,6 +60,8 @@ struct SearchOptions {
   /// Then, where it costs little (see `fewest_runs`), a largest matching with the fewest runs
   /// of changes is found instead.
   bool fewest_runs = false;
+  /// How many cells of its table that may take, beyond the little it may take for each line.
+  double fewest_runs_cells = 0;
 };
 
 /// A small set of lines without which the two sequences are equal.
@@ -67,9 +69,10 @@ ChangedLines compareseq(const ClassifiedLines& classes, const SearchOptions& opt
 
 /// A largest matching of the two sequences that has, of all such, the fewest runs of changes,
 /// where another way through them is known that deletes and inserts `most_changes` lines in all.
-/// Its cost grows with the lengths times `most_changes`; nothing where that is more than a
-/// little for each line.
-std::optional<ChangedLines> fewest_runs(const ClassifiedLines& classes, int most_changes);
+/// Its cost, in time and in bytes, grows with the lengths times `most_changes`; nothing where
+/// that is more than a little for each line and more than `most_cells`.
+std::optional<ChangedLines> fewest_runs(const ClassifiedLines& classes, int most_changes,
+                                        double most_cells = 0);
 
 /// Moves each run of `changed` lines as far down as equal lines allow, or to where it meets a run
 /// of the `other` text. With `merge_runs` it also moves up, to join the run before it.

@@ -236,37 +236,95 @@ std::vector<diff3_block> join_meeting_changes(const ThreeWayComparison& comparis
 /// Appends the changes from the `older` lines to the `own` ones, as changes of `own` against
 /// `older`. Runs are joined, so that a line replaced in a run of equal lines stays one change
 /// instead of an insertion and a deletion slid apart, which could then seem to be the other
-/// side's too.
-void add_changes(const Lines& own, LineRange own_part, const Lines& older, LineRange older_part,
-                 Changes& changes) {
+/// side's too. Returns whether they are the fast search's, not a reading with the fewest runs.
+bool add_changes(const Lines& own, LineRange own_part, const Lines& older, LineRange older_part,
+                 const CompareOptions& options, Changes& changes) {
   const std::string_view own_text = own.text(own_part);
   const std::string_view older_text = older.text(older_part);
-  if (own_text == older_text) return;
-  for (const Change& change :
-       find_changes(Lines(older_text), Lines(own_text), stretch_comparison())) {
+  if (own_text == older_text) return false;
+  const FoundChanges found = search_changes(Lines(older_text), Lines(own_text), options);
+  for (const Change& change : found.changes) {
     changes.push_back(
         {.deleted = {own_part.begin + change.inserted.begin, own_part.begin + change.inserted.end},
          .inserted = {older_part.begin + change.deleted.begin,
                       older_part.begin + change.deleted.end}});
   }
+  return found.fell_back;
 }
 
-/// The changes of `own` against `older`, compared stretch by stretch between the anchors, in
-/// the same way for both sides: a stretch that both changed alike is then found alike in both,
-/// whatever else either changed.
-Changes changes_between_anchors(const Lines& own, Role role, const Lines& older,
-                                const std::vector<AnchorPlaces>& anchors) {
-  Changes changes;
-  LineRange own_part;
-  LineRange older_part;
+/// The changes of mine and of yours against the older text.
+struct SidesChanges {
+  Changes mine;
+  Changes yours;
+  /// The stretches of the older text that both sides changed, and where the reading of a side's
+  /// changes may not be one with the fewest runs.
+  std::vector<LineRange> unsure;
+};
+
+/// The changes of each side, compared stretch by stretch between the anchors, in the same way
+/// for both: a stretch that both changed alike is then found alike in both, whatever else either
+/// changed. Where only one side changed a stretch, how its comparison reads the change does not
+/// matter, for the merge takes that side's text of it as it stands. Where both did, a reading of
+/// one side in a longer way than some largest matching could take the other's change for its
+/// own, or place its own inside the other's, so the exact search may spend more there.
+SidesChanges changes_between_anchors(const ThreeWayComparison& comparison,
+                                     const std::vector<AnchorPlaces>& anchors,
+                                     const ThreeWayOptions& options) {
+  SidesChanges sides;
+  Three<LineRange> parts;
   for (std::size_t next = 0; next <= anchors.size(); ++next) {
-    own_part.end = next < anchors.size() ? anchors[next][role] : own.size();
-    older_part.end = next < anchors.size() ? anchors[next][OLDER] : older.size();
-    add_changes(own, own_part, older, older_part, changes);
-    own_part.begin = own_part.end + 1;
-    older_part.begin = older_part.end + 1;
+    for (const Role role : {MINE, OLDER, YOURS}) {
+      parts[role].end = next < anchors.size() ? anchors[next][role] : comparison.texts[role].size();
+    }
+    const auto changed = [&](Role role) {
+      return comparison.texts[role].text(parts[role]) != comparison.texts[OLDER].text(parts[OLDER]);
+    };
+    const bool contested = changed(MINE) && changed(YOURS);
+    const CompareOptions compare = stretch_comparison(contested ? options.contested_cells : 0);
+    const auto add = [&](Role role, Changes& changes) {
+      return add_changes(comparison.texts[role], parts[role], comparison.texts[OLDER], parts[OLDER],
+                         compare, changes);
+    };
+    // Both sides are always compared, so that the comparison of each stays whole.
+    const bool mine_fell_back = add(MINE, sides.mine);
+    const bool yours_fell_back = add(YOURS, sides.yours);
+    if (contested && (mine_fell_back || yours_fell_back)) sides.unsure.push_back(parts[OLDER]);
+    for (LineRange& part : parts) part.begin = part.end + 1;
   }
-  return changes;
+  return sides;
+}
+
+/// Whether the older lines of `block` lie within `stretch`, its ends included.
+bool lies_within(const diff3_block& block, LineRange stretch) {
+  return stretch.begin <= block.ranges[OLDER].begin && block.ranges[OLDER].end <= stretch.end;
+}
+
+/// In each of the `unsure` stretches, the blocks from the first change of either side to the
+/// last become one in which all three differ: the merge cannot tell there which side made what.
+std::vector<diff3_block> join_unsure_stretches(const std::vector<diff3_block>& blocks,
+                                               const std::vector<LineRange>& unsure) {
+  std::vector<diff3_block> joined;
+  auto stretch = unsure.begin();
+  bool joining = false;  // Whether the last block joined is one of `*stretch`.
+  for (const diff3_block& block : blocks) {
+    while (stretch != unsure.end() && stretch->end < block.ranges[OLDER].begin) {
+      ++stretch;
+      joining = false;
+    }
+    if (stretch == unsure.end() || !lies_within(block, *stretch)) {
+      joined.push_back(block);
+      continue;
+    }
+    if (!joining) {
+      joined.push_back(block);
+      joined.back().kind = Kind::all;
+      joining = true;
+      continue;
+    }
+    for (const Role role : {MINE, OLDER, YOURS})
+      joined.back().ranges[role].end = block.ranges[role].end;
+  }
+  return joined;
 }
 
 /// The lines that each text holds once and that both `mine` and `yours` move.
@@ -350,24 +408,20 @@ ThreeWayComparison make_3way_diff(const Three<std::string_view>& texts,
       .texts = {Lines(texts[MINE]), Lines(texts[OLDER]), Lines(texts[YOURS])}};
   const ThreeTexts lines = {&result.texts[MINE], &result.texts[OLDER], &result.texts[YOURS]};
   const std::vector<AnchorPlaces> unique = find_unique_lines(lines);
-  const std::vector<AnchorPlaces> anchors = find_anchors(lines, unique);
-  const auto against_older = [&](Role role) {
-    Changes changes =
-        changes_between_anchors(result.texts[role], role, result.texts[OLDER], anchors);
-    if (options.supply_newlines) {
-      result.supplied_newlines +=
-          count_incomplete_lines(changes, result.texts[role], result.texts[OLDER]);
-    }
-    return changes;
-  };
-  const Changes mine = against_older(MINE);
-  const Changes yours = against_older(YOURS);
-  for (BlockMaker maker(mine, yours, options.supply_newlines); !maker.done();) {
+  const std::vector<AnchorPlaces> anchors = find_anchors(lines, unique, options.contested_cells);
+  const SidesChanges sides = changes_between_anchors(result, anchors, options);
+  if (options.supply_newlines) {
+    result.supplied_newlines +=
+        count_incomplete_lines(sides.mine, result.texts[MINE], result.texts[OLDER]) +
+        count_incomplete_lines(sides.yours, result.texts[YOURS], result.texts[OLDER]);
+  }
+  for (BlockMaker maker(sides.mine, sides.yours, options.supply_newlines); !maker.done();) {
     result.blocks.push_back(maker.next_block(result));
   }
+  result.blocks = join_unsure_stretches(result.blocks, sides.unsure);
   result.blocks = join_agreeing_blocks(result);
   result.blocks = join_meeting_changes(result);
-  result.blocks = join_double_moves(result, doubly_moved(unique, mine, yours));
+  result.blocks = join_double_moves(result, doubly_moved(unique, sides.mine, sides.yours));
   return result;
 }
 

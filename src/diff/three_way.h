@@ -31,6 +31,10 @@ struct diff3_block {
 struct ThreeWayOptions {
   /// For an ed script, a last line is taken to have its newline.
   bool supply_newlines = false;
+  /// How many cells the exact comparison of a side may fill for a stretch that both sides
+  /// changed (some 4 MB), beyond what any comparison may. Where that is not enough, the stretch
+  /// is a conflict.
+  double contested_cells = 1 << 22;
 };
 
 /// Three borrowed texts and where they differ.

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "diff/fixture.h"
+#include "diff/three_way.h"
 
 namespace zeb {
 namespace {
@@ -244,6 +245,29 @@ TEST_F(ThreeWayTest, ALineThatOneSideMovedIsNoFixedPoint) {
         << older << " " << mine << " " << yours << ":\n"
         << merged.out;
   }
+}
+
+TEST_F(ThreeWayTest, AStretchTooLongToReadExactlyIsAConflictWhereBothSidesChangedIt) {
+  // Lines of two kinds, of which mine deletes many: too many to find a reading with the fewest
+  // runs at the cost allowed for any comparison, and the fast search's reading could then take
+  // yours' change for its own. Where yours changed nothing, mine's text stands as it is.
+  std::string older;
+  std::string mine;
+  for (int line = 0; line < 1500; ++line) {
+    const std::string_view kind = line * line % 7 < 3 ? "a\n" : "b\n";
+    older += kind;
+    if (line % 3 != 0 || line >= 1200) mine += kind;
+  }
+  const std::string yours = older + "end\n";
+  const auto conflicts = [&](std::string_view yours, double contested_cells) {
+    const ThreeWayComparison comparison =
+        make_3way_diff({mine, older, yours}, {.contested_cells = contested_cells});
+    return std::ranges::count(comparison.blocks, diff3_block::Kind::all, &diff3_block::kind);
+  };
+  EXPECT_EQ(conflicts(older, 0), 0);
+  EXPECT_EQ(conflicts(yours, 0), 1);
+  EXPECT_EQ(conflicts(yours, ThreeWayOptions{}.contested_cells), 0);
+  EXPECT_EQ(merge(mine, older, yours), (Outcome{0, mine + "end\n"}));
 }
 
 /// The changes of a reading: older lines from `begin` to `end` become `lines`, one a character.
