@@ -21,6 +21,12 @@ CompareOptions stretch_comparison();
 /// Lines that each text holds exactly once, in the order of the older text.
 std::vector<AnchorPlaces> find_unique_lines(const ThreeTexts& texts);
 
+/// The lines at which the comparisons are cut, and the lines passed by for it.
+struct Anchors {
+  std::vector<AnchorPlaces> kept;
+  std::vector<AnchorPlaces> dropped;  ///< In order in all three texts, as the kept ones are.
+};
+
 /// Of the `unique` lines, those kept in the same order in all three, as many as a longest such
 /// chain found in two steps allows, less any at which cutting the comparison of mine or yours
 /// with the older text loses a match that comparing the stretch across it finds: a line that a
@@ -28,8 +34,7 @@ std::vector<AnchorPlaces> find_unique_lines(const ThreeTexts& texts);
 /// side of it and inserted on the other, and could be taken for the other side's change. Every
 /// comparison between two of the texts may match the rest, and a comparison that is cut at them
 /// can place a change only between the same two.
-std::vector<AnchorPlaces> find_anchors(const ThreeTexts& texts,
-                                       const std::vector<AnchorPlaces>& unique);
+Anchors find_anchors(const ThreeTexts& texts, const std::vector<AnchorPlaces>& unique);
 
 /// Whether `changes`, which turn text `text` into the older one (their deleted lines are that
 /// text's), leave each of `lines` (in the older order) alone and match it with its line of
