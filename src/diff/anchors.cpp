@@ -1,6 +1,7 @@
 #include "diff/anchors.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -132,12 +133,16 @@ std::vector<AnchorPlaces> find_unique_lines(const ThreeTexts& texts) {
   return unique;
 }
 
-std::vector<AnchorPlaces> find_anchors(const ThreeTexts& texts,
-                                       const std::vector<AnchorPlaces>& unique, double most_cells) {
-  std::vector<AnchorPlaces> anchors = unique;
-  keep_rising(anchors, 0);
-  keep_rising(anchors, 2);
-  keep_verified(texts, anchors, most_cells);
+Anchors find_anchors(const ThreeTexts& texts, const std::vector<AnchorPlaces>& unique,
+                     double most_cells) {
+  std::vector<AnchorPlaces> candidates = unique;
+  keep_rising(candidates, 0);
+  keep_rising(candidates, 2);
+  Anchors anchors{.kept = candidates, .dropped = {}};
+  keep_verified(texts, anchors.kept, most_cells);
+  const auto by_older = [](const AnchorPlaces& places) { return places[older_text]; };
+  std::ranges::set_difference(candidates, anchors.kept, std::back_inserter(anchors.dropped), {},
+                              by_older, by_older);
   return anchors;
 }
 

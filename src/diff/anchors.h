@@ -22,6 +22,12 @@ CompareOptions stretch_comparison(double most_cells = 0);
 /// Lines that each text holds exactly once, in the order of the older text.
 std::vector<AnchorPlaces> find_unique_lines(const ThreeTexts& texts);
 
+/// The lines at which the comparisons are cut, and the lines passed by for it.
+struct Anchors {
+  std::vector<AnchorPlaces> kept;
+  std::vector<AnchorPlaces> dropped;  ///< In order in all three texts, as the kept ones are.
+};
+
 /// Of the `unique` lines, those kept in the same order in all three, as many as a longest such
 /// chain found in two steps allows, less any at which cutting the comparison of mine or yours
 /// with the older text loses a match that comparing the stretch across it finds: a line that a
@@ -30,8 +36,8 @@ std::vector<AnchorPlaces> find_unique_lines(const ThreeTexts& texts);
 /// comparison between two of the texts may match the rest, and a comparison that is cut at them
 /// can place a change only between the same two. Where a comparison across a line cannot find
 /// a largest matching within `most_cells`, the line is none either.
-std::vector<AnchorPlaces> find_anchors(const ThreeTexts& texts,
-                                       const std::vector<AnchorPlaces>& unique, double most_cells);
+Anchors find_anchors(const ThreeTexts& texts, const std::vector<AnchorPlaces>& unique,
+                     double most_cells);
 
 /// Whether `changes`, which turn text `text` into the older one (their deleted lines are that
 /// text's), leave each of `lines` (in the older order) alone and match it with its line of

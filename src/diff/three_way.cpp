@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "diff/anchors.h"
@@ -355,22 +356,12 @@ bool read_alike(const ThreeWayComparison& comparison, std::size_t first, std::si
   return stretch(MINE) == stretch(YOURS);
 }
 
-/// Where both comparisons move the same line that each text holds once, both take it out of the
-/// older text in the same place, and that is one change made alike; each then puts it in, and
-/// where the two differ the merge would hold the line twice. One side may as well have moved the
-/// lines around it the other way. The blocks from where the line was to where each put it meet
-/// in one where all three differ, unless mine and yours read alike there.
-std::vector<diff3_block> join_double_moves(const ThreeWayComparison& comparison,
-                                           const std::vector<AnchorPlaces>& moved) {
-  const std::vector<diff3_block>& blocks = comparison.blocks;
-  std::vector<std::pair<std::size_t, std::size_t>> meetings;  // The first and the last block.
-  for (const AnchorPlaces& line : moved) {
-    const std::array holding = {block_holding(blocks, MINE, line[MINE]),
-                                block_holding(blocks, OLDER, line[OLDER]),
-                                block_holding(blocks, YOURS, line[YOURS])};
-    const auto [first, last] = std::ranges::minmax(holding);
-    if (!read_alike(comparison, first, last)) meetings.emplace_back(first, last);
-  }
+/// The first and the last of blocks that are to meet in one where all three differ.
+using Meeting = std::pair<std::size_t, std::size_t>;
+
+/// The blocks, with those of each meeting joined in one where all three differ.
+std::vector<diff3_block> join_meetings(const std::vector<diff3_block>& blocks,
+                                       std::vector<Meeting> meetings) {
   std::ranges::sort(meetings);
   std::vector<diff3_block> joined;
   auto meeting = meetings.begin();
@@ -391,6 +382,25 @@ std::vector<diff3_block> join_double_moves(const ThreeWayComparison& comparison,
   return joined;
 }
 
+/// Where both comparisons move the same line that each text holds once, both take it out of the
+/// older text in the same place, and that is one change made alike; each then puts it in, and
+/// where the two differ the merge would hold the line twice. One side may as well have moved the
+/// lines around it the other way. The blocks from where the line was to where each put it meet
+/// in one where all three differ, unless mine and yours read alike there.
+std::vector<diff3_block> join_double_moves(const ThreeWayComparison& comparison,
+                                           const std::vector<AnchorPlaces>& moved) {
+  const std::vector<diff3_block>& blocks = comparison.blocks;
+  std::vector<Meeting> meetings;
+  for (const AnchorPlaces& line : moved) {
+    const std::array holding = {block_holding(blocks, MINE, line[MINE]),
+                                block_holding(blocks, OLDER, line[OLDER]),
+                                block_holding(blocks, YOURS, line[YOURS])};
+    const auto [first, last] = std::ranges::minmax(holding);
+    if (!read_alike(comparison, first, last)) meetings.emplace_back(first, last);
+  }
+  return join_meetings(blocks, std::move(meetings));
+}
+
 int count_incomplete_lines(const Changes& changes, const Lines& from, const Lines& to) {
   int count = 0;
   for (const Change& change : changes) {
@@ -398,6 +408,122 @@ int count_incomplete_lines(const Changes& changes, const Lines& from, const Line
     if (lacks_final_newline(to.text(change.inserted))) ++count;
   }
   return count;
+}
+
+/// The blocks of the comparison's texts, each side compared with the older text stretch by
+/// stretch between `anchors`; `unique` are the lines that each text holds once.
+std::vector<diff3_block> compare_between(ThreeWayComparison& comparison,
+                                         const std::vector<AnchorPlaces>& anchors,
+                                         const std::vector<AnchorPlaces>& unique,
+                                         const ThreeWayOptions& options) {
+  const SidesChanges sides = changes_between_anchors(comparison, anchors, options);
+  if (options.supply_newlines) {
+    comparison.supplied_newlines +=
+        count_incomplete_lines(sides.mine, comparison.texts[MINE], comparison.texts[OLDER]) +
+        count_incomplete_lines(sides.yours, comparison.texts[YOURS], comparison.texts[OLDER]);
+  }
+  comparison.blocks.clear();
+  for (BlockMaker maker(sides.mine, sides.yours, options.supply_newlines); !maker.done();) {
+    comparison.blocks.push_back(maker.next_block(comparison));
+  }
+  comparison.blocks = join_unsure_stretches(comparison.blocks, sides.unsure);
+  comparison.blocks = join_agreeing_blocks(comparison);
+  comparison.blocks = join_meeting_changes(comparison);
+  return join_double_moves(comparison, doubly_moved(unique, sides.mine, sides.yours));
+}
+
+/// The text of a merge without a conflict: mine's lines where mine or both changed alike,
+/// yours' where yours did; none if there is a conflict.
+std::optional<std::string> clean_merge(const ThreeWayComparison& comparison) {
+  const Lines& older = comparison.texts[OLDER];
+  std::string merged;
+  int done = 0;  // The older lines up to here are in.
+  for (const diff3_block& block : comparison.blocks) {
+    if (block.kind == Kind::all) return std::nullopt;
+    merged += older.text({done, block.ranges[OLDER].begin});
+    merged += comparison.text(block, block.kind == Kind::only_yours ? YOURS : MINE);
+    done = block.ranges[OLDER].end;
+  }
+  merged += older.text({done, older.size()});
+  return merged;
+}
+
+/// Of `lines`, those that lie between `after` and `before` in all three texts, placed from the
+/// lines after `after`.
+std::vector<AnchorPlaces> lines_between(const std::vector<AnchorPlaces>& lines,
+                                        const AnchorPlaces& after, const AnchorPlaces& before) {
+  std::vector<AnchorPlaces> between;
+  for (const AnchorPlaces& line : lines) {
+    AnchorPlaces place{};
+    bool inside = true;
+    for (const Role role : {MINE, OLDER, YOURS}) {
+      inside = inside && after[role] < line[role] && line[role] < before[role];
+      place[role] = line[role] - after[role] - 1;
+    }
+    if (inside) between.push_back(place);
+  }
+  return between;
+}
+
+/// The clean merge of three texts, the comparisons cut at `anchors`; none if it holds a conflict.
+std::optional<std::string> merge_cut(const Three<std::string_view>& texts,
+                                     const std::vector<AnchorPlaces>& anchors,
+                                     const std::vector<AnchorPlaces>& unique,
+                                     const ThreeWayOptions& options) {
+  ThreeWayComparison comparison{
+      .texts = {Lines(texts[MINE]), Lines(texts[OLDER]), Lines(texts[YOURS])}};
+  comparison.blocks = compare_between(comparison, anchors, unique, options);
+  return clean_merge(comparison);
+}
+
+/// A line that a side moved is no fixed point, and is dropped; but the lines that a side deleted
+/// or inserted beside a line can as well be read as a move of that line, and the two readings
+/// then tell the sides' changes apart differently. Where the merge of a stretch between the kept
+/// fixed points comes out clean both with the dropped lines as fixed points and without them,
+/// but differently, the sides' changes there cannot be told apart: the blocks of the stretch
+/// meet in one where all three differ.
+std::vector<Meeting> undecided_stretches(const ThreeWayComparison& comparison,
+                                         const Anchors& anchors,
+                                         const std::vector<AnchorPlaces>& unique,
+                                         const ThreeWayOptions& options) {
+  const std::vector<diff3_block>& blocks = comparison.blocks;
+  std::vector<Meeting> meetings;
+  auto dropped = anchors.dropped.begin();
+  for (std::size_t next = 0; next <= anchors.kept.size() && dropped != anchors.dropped.end();
+       ++next) {
+    const AnchorPlaces after = next > 0 ? anchors.kept[next - 1] : AnchorPlaces{-1, -1, -1};
+    const AnchorPlaces before =
+        next < anchors.kept.size()
+            ? anchors.kept[next]
+            : AnchorPlaces{comparison.texts[MINE].size(), comparison.texts[OLDER].size(),
+                           comparison.texts[YOURS].size()};
+    const auto first_after = dropped;
+    while (dropped != anchors.dropped.end() && (*dropped)[OLDER] < before[OLDER]) ++dropped;
+    if (dropped == first_after) continue;
+    const auto part = [&](Role role) {
+      return comparison.texts[role].text({after[role] + 1, before[role]});
+    };
+    const Three<std::string_view> parts = {part(MINE), part(OLDER), part(YOURS)};
+    // Where one side left the stretch alone, or both made it alike, every reading merges alike.
+    if (parts[MINE] == parts[OLDER] || parts[YOURS] == parts[OLDER] ||
+        parts[MINE] == parts[YOURS]) {
+      continue;
+    }
+    const std::vector<AnchorPlaces> unique_there = lines_between(unique, after, before);
+    const auto with =
+        merge_cut(parts, lines_between(std::vector(first_after, dropped), after, before),
+                  unique_there, options);
+    const auto without = merge_cut(parts, {}, unique_there, options);
+    if (!with || !without || *with == *without) continue;
+    // The blocks that reach into the stretch, or hold one of its ends.
+    const auto first = std::ranges::partition_point(
+        blocks, [&](const diff3_block& block) { return block.ranges[OLDER].end <= after[OLDER]; });
+    const auto end = std::ranges::partition_point(blocks, [&](const diff3_block& block) {
+      return block.ranges[OLDER].begin <= before[OLDER];
+    });
+    if (first < end) meetings.emplace_back(first - blocks.begin(), end - blocks.begin() - 1);
+  }
+  return meetings;
 }
 
 }  // namespace
@@ -408,20 +534,10 @@ ThreeWayComparison make_3way_diff(const Three<std::string_view>& texts,
       .texts = {Lines(texts[MINE]), Lines(texts[OLDER]), Lines(texts[YOURS])}};
   const ThreeTexts lines = {&result.texts[MINE], &result.texts[OLDER], &result.texts[YOURS]};
   const std::vector<AnchorPlaces> unique = find_unique_lines(lines);
-  const std::vector<AnchorPlaces> anchors = find_anchors(lines, unique, options.contested_cells);
-  const SidesChanges sides = changes_between_anchors(result, anchors, options);
-  if (options.supply_newlines) {
-    result.supplied_newlines +=
-        count_incomplete_lines(sides.mine, result.texts[MINE], result.texts[OLDER]) +
-        count_incomplete_lines(sides.yours, result.texts[YOURS], result.texts[OLDER]);
-  }
-  for (BlockMaker maker(sides.mine, sides.yours, options.supply_newlines); !maker.done();) {
-    result.blocks.push_back(maker.next_block(result));
-  }
-  result.blocks = join_unsure_stretches(result.blocks, sides.unsure);
-  result.blocks = join_agreeing_blocks(result);
-  result.blocks = join_meeting_changes(result);
-  result.blocks = join_double_moves(result, doubly_moved(unique, sides.mine, sides.yours));
+  const Anchors anchors = find_anchors(lines, unique, options.contested_cells);
+  result.blocks = compare_between(result, anchors.kept, unique, options);
+  result.blocks =
+      join_meetings(result.blocks, undecided_stretches(result, anchors, unique, options));
   return result;
 }
 

@@ -238,7 +238,10 @@ TEST_F(ThreeWayTest, ALineThatOneSideMovedIsNoFixedPoint) {
                {"}}e", "e}}E", "e", ""},
                {"U{{a{{a{", "U{{{{{a", "{{a{U{a{", "{{{{U{a"},
                {"Ubb}}b}", "bb}U}b}", "Ub}}}b", "b}}U}b"},
-               {"aaUa}}}b", "aaU}a}n}b", "aaaU}}}b", ""}};
+               {"aaUa}}}b", "aaU}a}n}b", "aaaU}}}b", ""},
+               // Yours deleted ab before U and made mine's change after it alike; read as a
+               // move of U over ab, it took mine's ab for an insertion of its own.
+               {"}{eabUabb}b{", "}{eabUababb}{", "}{eUababb}{", "}{eUababb}{"}};
   for (const auto& [older, mine, yours, right] : cases) {
     const Outcome merged = merge(lines(mine), lines(older), lines(yours));
     EXPECT_TRUE(merged.status == 1 || (!right.empty() && merged.out == lines(right)))
