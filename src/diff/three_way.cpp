@@ -300,32 +300,49 @@ bool lies_within(const diff3_block& block, LineRange stretch) {
   return stretch.begin <= block.ranges[OLDER].begin && block.ranges[OLDER].end <= stretch.end;
 }
 
+/// The first and the last of blocks that are to meet in one where all three differ.
+using Meeting = std::pair<std::size_t, std::size_t>;
+
+/// The blocks, with those of each meeting joined in one where all three differ.
+std::vector<diff3_block> join_meetings(const std::vector<diff3_block>& blocks,
+                                       std::vector<Meeting> meetings) {
+  std::ranges::sort(meetings);
+  std::vector<diff3_block> joined;
+  auto meeting = meetings.begin();
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    joined.push_back(blocks[i]);
+    if (meeting == meetings.end() || meeting->first != i) continue;
+    std::size_t last = i;
+    for (; meeting != meetings.end() && meeting->first <= last; ++meeting) {
+      last = std::max(last, meeting->second);
+    }
+    diff3_block& block = joined.back();
+    block.kind = Kind::all;
+    for (const Role role : {MINE, OLDER, YOURS}) {
+      block.ranges[role].end = blocks[last].ranges[role].end;
+    }
+    i = last;
+  }
+  return joined;
+}
+
 /// In each of the `unsure` stretches, the blocks from the first change of either side to the
 /// last become one in which all three differ: the merge cannot tell there which side made what.
 std::vector<diff3_block> join_unsure_stretches(const std::vector<diff3_block>& blocks,
                                                const std::vector<LineRange>& unsure) {
-  std::vector<diff3_block> joined;
+  std::vector<Meeting> meetings;
   auto stretch = unsure.begin();
-  bool joining = false;  // Whether the last block joined is one of `*stretch`.
-  for (const diff3_block& block : blocks) {
-    while (stretch != unsure.end() && stretch->end < block.ranges[OLDER].begin) {
-      ++stretch;
-      joining = false;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    while (stretch != unsure.end() && stretch->end < blocks[i].ranges[OLDER].begin) ++stretch;
+    if (stretch == unsure.end() || !lies_within(blocks[i], *stretch)) continue;
+    if (!meetings.empty() && meetings.back().second + 1 == i &&
+        lies_within(blocks[meetings.back().first], *stretch)) {
+      meetings.back().second = i;
+    } else {
+      meetings.emplace_back(i, i);
     }
-    if (stretch == unsure.end() || !lies_within(block, *stretch)) {
-      joined.push_back(block);
-      continue;
-    }
-    if (!joining) {
-      joined.push_back(block);
-      joined.back().kind = Kind::all;
-      joining = true;
-      continue;
-    }
-    for (const Role role : {MINE, OLDER, YOURS})
-      joined.back().ranges[role].end = block.ranges[role].end;
   }
-  return joined;
+  return join_meetings(blocks, std::move(meetings));
 }
 
 /// The lines that each text holds once and that both `mine` and `yours` move.
@@ -354,32 +371,6 @@ bool read_alike(const ThreeWayComparison& comparison, std::size_t first, std::si
         {comparison.blocks[first].ranges[role].begin, comparison.blocks[last].ranges[role].end});
   };
   return stretch(MINE) == stretch(YOURS);
-}
-
-/// The first and the last of blocks that are to meet in one where all three differ.
-using Meeting = std::pair<std::size_t, std::size_t>;
-
-/// The blocks, with those of each meeting joined in one where all three differ.
-std::vector<diff3_block> join_meetings(const std::vector<diff3_block>& blocks,
-                                       std::vector<Meeting> meetings) {
-  std::ranges::sort(meetings);
-  std::vector<diff3_block> joined;
-  auto meeting = meetings.begin();
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    joined.push_back(blocks[i]);
-    if (meeting == meetings.end() || meeting->first != i) continue;
-    std::size_t last = i;
-    for (; meeting != meetings.end() && meeting->first <= last; ++meeting) {
-      last = std::max(last, meeting->second);
-    }
-    diff3_block& block = joined.back();
-    block.kind = Kind::all;
-    for (const Role role : {MINE, OLDER, YOURS}) {
-      block.ranges[role].end = blocks[last].ranges[role].end;
-    }
-    i = last;
-  }
-  return joined;
 }
 
 /// Where both comparisons move the same line that each text holds once, both take it out of the
