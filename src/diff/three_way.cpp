@@ -377,7 +377,9 @@ bool read_alike(const ThreeWayComparison& comparison, std::size_t first, std::si
 /// older text in the same place, and that is one change made alike; each then puts it in, and
 /// where the two differ the merge would hold the line twice. One side may as well have moved the
 /// lines around it the other way. The blocks from where the line was to where each put it meet
-/// in one where all three differ, unless mine and yours read alike there.
+/// in one where all three differ, unless mine and yours read alike there. Where both put it in
+/// the same block, that block holds it once: it was changed alike, or it is a conflict that shows
+/// both.
 std::vector<diff3_block> join_double_moves(const ThreeWayComparison& comparison,
                                            const std::vector<AnchorPlaces>& moved) {
   const std::vector<diff3_block>& blocks = comparison.blocks;
@@ -386,6 +388,7 @@ std::vector<diff3_block> join_double_moves(const ThreeWayComparison& comparison,
     const std::array holding = {block_holding(blocks, MINE, line[MINE]),
                                 block_holding(blocks, OLDER, line[OLDER]),
                                 block_holding(blocks, YOURS, line[YOURS])};
+    if (holding[MINE] == holding[YOURS]) continue;
     const auto [first, last] = std::ranges::minmax(holding);
     if (!read_alike(comparison, first, last)) meetings.emplace_back(first, last);
   }

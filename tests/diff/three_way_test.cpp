@@ -250,6 +250,13 @@ TEST_F(ThreeWayTest, ALineThatOneSideMovedIsNoFixedPoint) {
   }
 }
 
+TEST_F(ThreeWayTest, ALineThatBothSidesMovedAlikeIsMovedOnce) {
+  // Both moved U below d, and mine inserted x on the way: U lands in one block, changed alike,
+  // so the change between stands as mine made it.
+  EXPECT_EQ(merge(lines("axbcdUe"), lines("Uabcde"), lines("abcdUe")),
+            (Outcome{0, lines("axbcdUe")}));
+}
+
 TEST_F(ThreeWayTest, AStretchTooLongToReadExactlyIsAConflictWhereBothSidesChangedIt) {
   // Lines of two kinds, of which mine deletes many: too many to find a reading with the fewest
   // runs at the cost allowed for any comparison, and the fast search's reading could then take
