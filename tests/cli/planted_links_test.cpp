@@ -88,6 +88,13 @@ TEST_F(PlantedLinks, UneditRecordsItselfBeforeItChangesAnything) {
             "a has been modified; revert changes? one\n");
 }
 
+TEST_F(PlantedLinks, AHistoryFileThatIsALinkStopsOnlyTheCommandsThatRecord) {
+  ok("rm -f $ZEBROOT/ZEBROOT/history && ln -s ~/precious $ZEBROOT/ZEBROOT/history");
+  EXPECT_THAT(fails("zeb -Q update"), HasSubstr("cannot open history file"));
+  EXPECT_EQ(run("zeb -n -q update && zeb -l -q update"), Outcome{});
+  expect_untouched("update");
+}
+
 TEST_F(PlantedLinks, ARemovedFileNeverGoesWhereALinkedAtticLeads) {
   ok("mkdir ~/elsewhere && ln -s ~/elsewhere $ZEBROOT/proj/Attic");
   EXPECT_THAT(fails("zeb -Q remove -f a && zeb -Q commit -m gone"),
