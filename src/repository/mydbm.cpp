@@ -10,8 +10,11 @@ namespace zeb {
 std::optional<mydbm> mydbm::mydbm_open(const std::string& path, Use use) {
   File file =
       use == Use::updating ? File::open_own(path, Mode::binary) : File::open(path, Mode::binary);
-  // A store that lacks what could not be read would lose it when saved.
-  const MaybeString contents = file ? file.read_all() : std::nullopt;
+  if (!file) return std::nullopt;
+  // A store that lacks what could not be read would lose it when saved; one that is only read
+  // says why it is missing, where its caller would not.
+  const MaybeString contents = file.read_all();
+  if (!contents && use == Use::reading) error(errno, "cannot read file in mydbm_load_file");
   if (!contents) return std::nullopt;
   mydbm store(path);
   store.mydbm_load_file(*contents);

@@ -155,8 +155,11 @@ TEST_F(Tag, AListThatCannotBeReadIsNeverTakenForAnEmptyOne) {
   EXPECT_EQ(fails("zeb -Q update -r T"),
             "zeb [update aborted]: cannot read $ZEBROOT/ZEBROOT/val-tags: Is a directory\n");
   ok("cd $ZEBROOT/ZEBROOT && chmod u+w modules && rm modules && mkdir modules");
-  EXPECT_EQ(fails("zeb checkout -c"), "zeb [checkout aborted]: failed to open the modules file\n");
-  EXPECT_EQ(run("zeb -Q rtag U proj"), Outcome{});
+  EXPECT_EQ(fails("zeb checkout -c"),
+            "zeb checkout: cannot read file in mydbm_load_file: Is a directory\n"
+            "zeb [checkout aborted]: failed to open the modules file\n");
+  EXPECT_EQ(run("zeb -Q rtag U proj"),
+            (Outcome{0, "", "zeb rtag: cannot read file in mydbm_load_file: Is a directory\n"}));
 }
 
 TEST_F(Tag, AsksTheFiltersFirst) {
