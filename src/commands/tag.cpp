@@ -40,9 +40,7 @@ int request_tag(const TagOptions& options) {
 /// one that is no revision, or one that the file no longer has (`admin -o` may have removed it).
 bool check_taggable_entry(const file_context& file) {
   const vers_ts version = Version_TS(file, {.force_tag_match = false});
-  // A removal is skipped without a look at its revision.
-  return check_entry_version(file, version) &&
-         (version.is_removed() || check_entry_revision(file, version));
+  return check_entry_comparable(file, version);
 }
 
 bool is_refused(const file_context& file, const TagOptions& options) {

@@ -153,8 +153,7 @@ class Classifier {
   /// Reports the file if it is to be compared but cannot be. A removal compares numbers only.
   bool can_compare_entry_version() const {
     if (!compares_entry_version()) return true;
-    return check_entry_version(file_, version_) &&
-           (version_.is_removed() || check_entry_revision(file_, version_));
+    return check_entry_comparable(file_, version_);
   }
 
   bool is_live() const {

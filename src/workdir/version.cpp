@@ -85,6 +85,11 @@ bool check_entry_revision(const file_context& file, const vers_ts& version) {
   return false;
 }
 
+bool check_entry_comparable(const file_context& file, const vers_ts& version) {
+  return check_entry_version(file, version) &&
+         (version.is_removed() || check_entry_revision(file, version));
+}
+
 Entnode vers_ts::make_entry(const std::string& file, std::string version, std::string stamp) const {
   return {.name = file,
           .version = std::move(version),

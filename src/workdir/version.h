@@ -59,6 +59,10 @@ bool check_entry_version(const file_context& file, const vers_ts& version);
 /// compared with what the file was checked out from.
 bool check_entry_revision(const file_context& file, const vers_ts& version);
 
+/// Both checks, for a file to be compared with what its entry names. A removal compares numbers
+/// only, and its revision is not looked for.
+bool check_entry_comparable(const file_context& file, const vers_ts& version);
+
 enum class FileTime { kept, set_to_revision };
 
 vers_ts Version_TS(const file_context& file, const Selection& selection,
